@@ -1,0 +1,1 @@
+# Windows packaging rules are added with the Windows build recipe.

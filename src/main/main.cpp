@@ -1,0 +1,75 @@
+// Entry point of the Tavrine VPN desktop client.
+
+#include "build_settings.h"
+#include "main/tavrine_app.h"
+#include "theme/app_theme.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(TavrinePlugin)
+
+namespace {
+
+const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
+                                    QStringLiteral("Close the window after <ms> milliseconds (smoke tests)."),
+                                    QStringLiteral("ms"));
+
+void describeApplication(QCommandLineParser &parser)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrine"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrine"));
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1 (%2)").arg(tavrine::build::kVersionName).arg(tavrine::build::kBuildNumber));
+    parser.setApplicationDescription(QStringLiteral("Tavrine VPN desktop client"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(kQuitAfter);
+}
+
+// --help and --version must work without a display, so they are answered before any window
+// system is touched.
+bool asksOnlyForInformation(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all"
+            || argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    if (asksOnlyForInformation(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        describeApplication(parser);
+        parser.process(application); // prints and exits
+        return 0;
+    }
+
+    QGuiApplication application(argc, argv);
+    describeApplication(parser);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrine VPN"));
+    parser.process(application);
+    const auto &quitAfter = kQuitAfter;
+
+    tavrine::AppTheme::installFonts();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    tavrine::TavrineApp root;
+    if (!root.show())
+        return 1;
+
+    if (parser.isSet(quitAfter)) {
+        QTimer::singleShot(parser.value(quitAfter).toInt(), &application, &QGuiApplication::quit);
+    }
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// QML sees the services the root created as singletons of the module "Tavrine". The root
+// sets each instance before the first QML file loads; QML never owns them.
+
+#include "services/vpn_service.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+namespace tavrine {
+
+template <typename Service>
+struct ServiceSingleton
+{
+    inline static Service *instance = nullptr;
+
+    static Service *create(QQmlEngine *, QJSEngine *)
+    {
+        Q_ASSERT_X(instance, "ServiceSingleton", "service used before the root created it");
+        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+        return instance;
+    }
+};
+
+struct VPNServiceForeign : ServiceSingleton<VPNService>
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::VPNService)
+    QML_NAMED_ELEMENT(VPNService)
+    QML_SINGLETON
+};
+
+// The states as QML enumeration values: VPNState.connected and so on.
+namespace VPNStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(tavrine)
+QML_NAMED_ELEMENT(VPNState)
+} // namespace VPNStateForeign
+
+} // namespace tavrine

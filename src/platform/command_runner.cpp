@@ -1,0 +1,65 @@
+#include "platform/command_runner.h"
+
+#include <QCoro/QCoroProcess>
+#include <QProcess>
+
+#include <memory>
+
+namespace tavrine::platform {
+
+namespace {
+
+void collect(QProcess &process, CommandResult &result)
+{
+    result.finished = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
+    result.standardError = QString::fromUtf8(process.readAllStandardError());
+}
+
+} // namespace
+
+CommandResult runCommandBlocking(const QString &program, const QStringList &arguments,
+                                 std::chrono::milliseconds timeout)
+{
+    CommandResult result;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(int(timeout.count()))) {
+        result.errorText = process.errorString();
+        return result;
+    }
+    result.started = true;
+    if (!process.waitForFinished(int(timeout.count()))) {
+        process.kill();
+        process.waitForFinished();
+        result.errorText = process.errorString();
+        return result;
+    }
+    collect(process, result);
+    return result;
+}
+
+QCoro::Task<CommandResult> runCommand(QString program, QStringList arguments,
+                                      std::chrono::milliseconds timeout)
+{
+    CommandResult result;
+    // Owned by this frame; the awaits below are bounded, so the frame always resumes.
+    auto process = std::make_unique<QProcess>();
+    auto coProcess = qCoro(*process);
+    if (!co_await coProcess.start(program, arguments, QIODevice::ReadOnly, timeout)) {
+        result.errorText = process->errorString();
+        co_return result;
+    }
+    result.started = true;
+    if (!co_await coProcess.waitForFinished(timeout)) {
+        process->kill();
+        process->waitForFinished();
+        result.errorText = process->errorString();
+        co_return result;
+    }
+    collect(*process, result);
+    co_return result;
+}
+
+} // namespace tavrine::platform

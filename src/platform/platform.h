@@ -1,0 +1,44 @@
+#pragma once
+
+// The operating-system seam. Everything that differs between Windows and Linux (process
+// names, where executables and per-user data live, the process table, the machine's
+// identity) sits behind these functions; platform/windows/ and platform/linux/ each
+// implement them and the build picks one side.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace tavrine::platform {
+
+// "windows", "linux" or "macos": sent to the backend as the device's platform and name.
+QString platformName();
+
+// File name of the tunnel client's executable: "usque.exe" on Windows, "usque" elsewhere.
+QString tunnelClientFileName();
+
+// Finds an executable on the command search path (Windows: `where`; Linux: $PATH).
+// Runs synchronously. Returns nothing when it is not found or the search cannot run.
+std::optional<QString> findOnSearchPath(const QString &fileName);
+
+// True when a process whose image is `fileName` runs (Windows: `tasklist`; Linux: the
+// process table). Synchronous; a failed look-up counts as "not running".
+bool isProcessRunning(const QString &fileName);
+
+// Forcibly ends every process of this image name (Windows: `taskkill /IM name /F` for the
+// whole machine; Linux: those of the current user). Failures are ignored.
+[[nodiscard]] QCoro::Task<> killProcessesNamed(const QString &fileName);
+
+// Base folder for per-user application data (Windows: LOCALAPPDATA, then USERPROFILE;
+// Linux: XDG_DATA_HOME, then $HOME/.local/share; else the working folder).
+QString userDataBaseFolder();
+
+// Creates `path` with its parents; the last folder is made readable by the user only,
+// since it holds the tunnel identity's private key. Returns false when it cannot exist.
+bool makePrivateFolder(const QString &path);
+
+// The machine's own unique ID as the system reports it (machine GUID, machine-id); may be empty.
+QString machineUniqueId();
+
+} // namespace tavrine::platform
