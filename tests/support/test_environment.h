@@ -1,0 +1,44 @@
+#pragma once
+
+// Gives a test program its own home, configuration and data folders, so preferences,
+// the tunnel client's configuration and the keyring never touch the developer's own.
+// Call isolateUserFolders() at the start of main, before the application object exists.
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+namespace tavrine::test {
+
+inline QTemporaryDir &userFolderRoot()
+{
+    static QTemporaryDir root;
+    return root;
+}
+
+inline void isolateUserFolders()
+{
+    const auto base = userFolderRoot().path();
+    for (const char *name : {"home", "config", "data"})
+        QDir(base).mkpath(QString::fromLatin1(name));
+    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
+}
+
+} // namespace tavrine::test
+
+// QTEST_MAIN for this project: isolated folders, the static QML module, an application object.
+#define TAVRINE_TEST_MAIN(TestObject, ApplicationType)                                                                 \
+    Q_IMPORT_QML_PLUGIN(TavrinePlugin)                                                                                 \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        tavrine::test::isolateUserFolders();                                                                           \
+        ApplicationType app(argc, argv);                                                                               \
+        app.setOrganizationName(QStringLiteral("Tavrine"));                                                            \
+        app.setApplicationName(QStringLiteral("Tavrine"));                                                             \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
