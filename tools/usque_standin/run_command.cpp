@@ -1,0 +1,78 @@
+#include "run_command.h"
+
+#include "console_output.h"
+#include "identity_file.h"
+#include "termination_signals.h"
+#include "tun_device.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFloodChunkBytes = 4096; // small enough that a full pipe blocks us part-way
+constexpr auto kAdministratorMessage = "creating the TUN device requires root/administrator privileges\n";
+
+void floodStandardError(int totalBytes)
+{
+    QString line = u"usque-standin: stderr flood "_s;
+    line += QString(79 - line.size(), u'.') + u'\n';
+    QString chunk;
+    while (chunk.size() < kFloodChunkBytes)
+        chunk += line;
+    for (int remaining = totalBytes; remaining > 0; remaining -= kFloodChunkBytes)
+        printError(chunk.left(qMin(remaining, kFloodChunkBytes)));
+}
+
+// The client's own failure: its last words on stderr, then the exit code.
+void failLater(std::chrono::milliseconds delay, const StandinSwitches& switches)
+{
+    QTimer::singleShot(delay, [text = switches.exitStderrText, code = switches.exitCode] {
+        printError(text);
+        QCoreApplication::exit(code);
+    });
+}
+
+} // namespace
+
+int runTunnelCommand(const QString& configPath, const StandinSwitches& switches)
+{
+    if (!holdsPrivateKey(configPath)) {
+        printError(QStringLiteral("no identity in %1\n").arg(configPath));
+        return 1;
+    }
+    const TerminationSignals terminationSignals(switches.ignoreTerm);
+
+    if (switches.floodStderrBytes > 0)
+        floodStandardError(switches.floodStderrBytes);
+
+    if (switches.exitAfterMs == 0) {
+        printError(switches.exitStderrText);
+        return switches.exitCode;
+    }
+    if (switches.exitAfterMs)
+        failLater(std::chrono::milliseconds(*switches.exitAfterMs), switches);
+    if (switches.dieAfterS)
+        failLater(std::chrono::seconds(*switches.dieAfterS), switches);
+
+    TunDevice tun;
+    const QString tunError = switches.tunAllowed
+        ? tun.open(switches.tunNameTemplate, switches.tunAddress, switches.tunPeer)
+        : u"switched off"_s;
+    if (tunError.isEmpty()) {
+        printOutput(QStringLiteral("tun: %1\n").arg(tun.name()));
+    } else if (switches.tunRequired) {
+        printError(QLatin1String(kAdministratorMessage));
+        return 1;
+    } else {
+        printOutput(QStringLiteral("running without a TUN device (%1)\n").arg(tunError));
+    }
+
+    // Tests wait for this line before sending signals, so the handlers are in place.
+    printOutput(u"ready\n"_s);
+    return QCoreApplication::exec();
+}

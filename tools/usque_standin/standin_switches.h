@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Behaviour switches that let tests make the stand-in act like a tunnel client in
+// its good and bad moods. Each comes from the environment variable
+// USQUE_STANDIN_<NAME>, or from the key <name> of "usque-standin.json" beside the
+// executable; the environment wins.
+struct StandinSwitches
+{
+    QString failRegisterText;        // FAIL_REGISTER: register fails with this text
+    bool failRegisterToStdout = false; // FAIL_REGISTER_STDOUT
+    bool registerWithoutKey = false; // REGISTER_NO_KEY
+    int registerDelayMs = 0;         // REGISTER_DELAY_MS
+    bool nestedIdentity = false;     // NESTED
+    std::optional<int> exitAfterMs;  // EXIT_AFTER_MS
+    int exitCode = 1;                // EXIT_CODE
+    QString exitStderrText;          // EXIT_STDERR
+    std::optional<int> dieAfterS;    // DIE_AFTER_S
+    int floodStderrBytes = 0;        // FLOOD_STDERR
+    bool ignoreTerm = false;         // IGNORE_TERM
+    bool tunAllowed = true;          // TUN
+    bool tunRequired = false;        // REQUIRE_TUN
+    QString tunNameTemplate = QStringLiteral("tvrn%d"); // TUN_NAME
+    QString tunAddress;              // TUN_ADDRESS
+    QString tunPeer;                 // TUN_PEER
+    QString logPath;                 // LOG
+};
+
+struct LoadedSwitches
+{
+    StandinSwitches switches; // filled as far as possible even when error is set
+    QString error;            // first bad value or unknown key, empty when all is well
+};
+
+// Reads the switch file next to the running executable, then the environment.
+// Needs the QCoreApplication to exist (for the executable's folder).
+LoadedSwitches loadStandinSwitches();
