@@ -1,0 +1,401 @@
+// The tunnel-client driver against the real stand-in client, run as a child process.
+
+#include "test_environment.h"
+#include "wait_for.h"
+
+#include "platform/platform.h"
+#include "services/user_facing_error.h"
+#include "services/usque_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+using tavrine::UsqueService;
+using tavrine::UsqueTiming;
+
+namespace {
+
+// Short waits for the cases that do not test the waits themselves.
+UsqueTiming quickTiming()
+{
+    return UsqueTiming{300ms, 200ms, 50ms, 10s};
+}
+
+QString standinPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(tavrine::platform::tunnelClientFileName());
+}
+
+// What the stand-in's log says about each invocation.
+QList<QStringList> invocations(const QString &logPath)
+{
+    QList<QStringList> calls;
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return calls;
+    for (const auto &line : log.readAll().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QStringList args;
+        for (const auto &arg : QJsonDocument::fromJson(line).object().value(QStringLiteral("args")).toArray())
+            args.append(arg.toString());
+        calls.append(args);
+    }
+    return calls;
+}
+
+QCoro::Task<> connectRecordingFailure(UsqueService *driver, std::optional<QString> *failure, bool *done)
+{
+    try {
+        co_await driver->connect();
+    } catch (const tavrine::UserFacingError &error) {
+        *failure = error.displayText();
+    }
+    *done = true;
+}
+
+QString failureText(QCoro::Task<> task)
+{
+    try {
+        tavrine::test::waitFor(std::move(task));
+    } catch (const tavrine::UserFacingError &error) {
+        return error.displayText();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestUsqueService : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_scratch;
+    QString m_log;
+    QByteArray m_originalPath = qgetenv("PATH");
+
+    void writeConfig(const QByteArray &content)
+    {
+        UsqueService driver;
+        QFile file(driver.configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_log = m_scratch.filePath(QStringLiteral("invocations.jsonl"));
+        QFile::remove(m_log);
+        qputenv("USQUE_STANDIN_LOG", m_log.toUtf8());
+        qputenv("USQUE_STANDIN_TUN", "0");
+        QFile::remove(UsqueService().configPath());
+    }
+
+    void cleanup()
+    {
+        for (const char *name : {"USQUE_STANDIN_FAIL_REGISTER", "USQUE_STANDIN_FAIL_REGISTER_STDOUT",
+                                 "USQUE_STANDIN_REGISTER_NO_KEY", "USQUE_STANDIN_NESTED",
+                                 "USQUE_STANDIN_EXIT_AFTER_MS", "USQUE_STANDIN_EXIT_CODE",
+                                 "USQUE_STANDIN_EXIT_STDERR", "USQUE_STANDIN_FLOOD_STDERR",
+                                 "USQUE_STANDIN_IGNORE_TERM", "USQUE_STANDIN_DIE_AFTER_S"})
+            qunsetenv(name);
+        qputenv("PATH", m_originalPath);
+        // No client of a failed test may outlive it.
+        tavrine::test::waitFor(tavrine::platform::killProcessesNamed(tavrine::platform::tunnelClientFileName()));
+    }
+
+    void identityFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("hasIdentity");
+        QTest::addRow("top-level key") << QByteArray(R"({"private_key":"abc"})") << true;
+        QTest::addRow("key inside account") << QByteArray(R"({"account":{"private_key":"abc"}})") << true;
+        QTest::addRow("null account falls back to top level")
+            << QByteArray(R"({"account":null,"private_key":"abc"})") << true;
+        QTest::addRow("account without key hides the top-level one")
+            << QByteArray(R"({"account":{},"private_key":"abc"})") << false;
+        QTest::addRow("empty key") << QByteArray(R"({"private_key":""})") << false;
+        QTest::addRow("key not text") << QByteArray(R"({"private_key":42})") << false;
+        QTest::addRow("top level not an object") << QByteArray(R"(["private_key"])") << false;
+        QTest::addRow("invalid json") << QByteArray(R"({"private_key":)") << false;
+        QTest::addRow("empty file") << QByteArray() << false;
+        QTest::addRow("invalid utf-8") << QByteArray("{\"private_key\":\"\xff\xfe\"}") << false;
+    }
+
+    void identityFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, hasIdentity);
+        writeConfig(content);
+        UsqueService driver;
+        QCOMPARE(driver.hasIdentity(), hasIdentity);
+    }
+
+    void missingIdentityFileIsNoIdentity()
+    {
+        UsqueService driver;
+        QVERIFY(!QFile::exists(driver.configPath()));
+        QVERIFY(!driver.hasIdentity());
+    }
+
+    void configFolderFollowsEnvironment()
+    {
+        const auto dataHome = qgetenv("XDG_DATA_HOME");
+        const auto home = qgetenv("HOME");
+        {
+            UsqueService driver;
+            QCOMPARE(driver.configPath(), QString::fromUtf8(dataHome) + QStringLiteral("/Tavrine/usque.json"));
+        }
+        qunsetenv("XDG_DATA_HOME");
+        const auto fallbackFolder = QString::fromUtf8(home) + QStringLiteral("/.local/share/Tavrine");
+        QDir(fallbackFolder).removeRecursively();
+        UsqueService driver;
+        const auto path = driver.configPath();
+        qputenv("XDG_DATA_HOME", dataHome);
+        QCOMPARE(path, fallbackFolder + QStringLiteral("/usque.json"));
+        QVERIFY(QFileInfo(fallbackFolder).isDir());
+        // It will hold the tunnel identity's private key: nobody else may read it.
+        QCOMPARE(QFileInfo(fallbackFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
+    }
+
+    void registersWithExactArguments_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::addRow("identity at top level") << false;
+        QTest::addRow("identity inside account") << true;
+    }
+
+    void registersWithExactArguments()
+    {
+        QFETCH(bool, nested);
+        if (nested)
+            qputenv("USQUE_STANDIN_NESTED", "1");
+        UsqueService driver(nullptr, quickTiming());
+        tavrine::test::waitFor(driver.ensureRegistered());
+        QVERIFY(driver.hasIdentity());
+        const auto calls = invocations(m_log);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first(), (QStringList{QStringLiteral("register"), QStringLiteral("-c"), driver.configPath(),
+                                             QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("Tavrine"),
+                                             QStringLiteral("-m"), QStringLiteral("PC")}));
+        // With an identity in place nothing runs again.
+        tavrine::test::waitFor(driver.ensureRegistered());
+        QCOMPARE(invocations(m_log).size(), 1);
+    }
+
+    void registrationFailures_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("error output") << QByteArray("USQUE_STANDIN_FAIL_REGISTER") << QByteArray("quota exceeded\n")
+                                      << QStringLiteral("Exception: WARP MASQUE registration failed: quota exceeded\n");
+        QTest::addRow("standard output when error output is empty")
+            << QByteArray("USQUE_STANDIN_FAIL_REGISTER_STDOUT") << QByteArray("1")
+            << QStringLiteral("Exception: WARP MASQUE registration failed: ");
+        QTest::addRow("exit 0 without a key") << QByteArray("USQUE_STANDIN_REGISTER_NO_KEY") << QByteArray("1")
+                                              << QStringLiteral("Exception: WARP MASQUE registration failed: ");
+    }
+
+    void registrationFailures()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        qputenv(variable.constData(), value);
+        if (variable == "USQUE_STANDIN_FAIL_REGISTER_STDOUT")
+            qputenv("USQUE_STANDIN_FAIL_REGISTER", "told on stdout");
+        UsqueService driver(nullptr, quickTiming());
+        const auto text = failureText(driver.ensureRegistered());
+        QVERIFY2(text.startsWith(expected), qPrintable(text));
+        if (variable == "USQUE_STANDIN_FAIL_REGISTER_STDOUT")
+            QVERIFY2(text.contains(QLatin1String("told on stdout")), qPrintable(text));
+        QVERIFY(!driver.hasIdentity());
+        // A failed registration leaves nothing behind that would block the next try.
+        qunsetenv(variable.constData());
+        qunsetenv("USQUE_STANDIN_FAIL_REGISTER");
+        tavrine::test::waitFor(driver.ensureRegistered());
+        QVERIFY(driver.hasIdentity());
+    }
+
+    // Runs the grace period at its full length.
+    void clientAliveAfterGraceIsStarted()
+    {
+        UsqueService driver;
+        QElapsedTimer clock;
+        clock.start();
+        tavrine::test::waitFor(driver.connect());
+        QVERIFY(clock.elapsed() >= 3000);
+        QVERIFY(driver.holdsClient());
+        QVERIFY(driver.isConnected());
+        const auto calls = invocations(m_log);
+        QCOMPARE(calls.size(), 2); // register, then run
+        QCOMPARE(calls.last(), (QStringList{QStringLiteral("run"), QStringLiteral("-c"), driver.configPath()}));
+        tavrine::test::waitFor(driver.disconnect());
+        QVERIFY(!driver.holdsClient());
+        QTRY_VERIFY(!driver.isConnected());
+    }
+
+    void earlyExit_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("errorOutput");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("administrator rights") << 1 << QByteArray("creating the TUN device requires root/administrator\n")
+                                              << QStringLiteral("Exception: MASQUE TUN requires administrator. Run Tavrine as admin.");
+        QTest::addRow("silent exit") << 1 << QByteArray() << QStringLiteral("Exception: usque exited early (code 1)");
+        QTest::addRow("exit with a reason") << 3 << QByteArray("  peer unreachable \n")
+                                            << QStringLiteral("Exception: usque exited early (code 3): peer unreachable");
+        QTest::addRow("administrator text with another code")
+            << 2 << QByteArray("root/administrator")
+            << QStringLiteral("Exception: usque exited early (code 2): root/administrator");
+    }
+
+    void earlyExit()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, errorOutput);
+        QFETCH(QString, expected);
+        qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "50");
+        qputenv("USQUE_STANDIN_EXIT_CODE", QByteArray::number(exitCode));
+        qputenv("USQUE_STANDIN_EXIT_STDERR", errorOutput);
+        UsqueService driver(nullptr, quickTiming());
+        QCOMPARE(failureText(driver.connect()), expected);
+        QVERIFY(!driver.holdsClient());
+        QCOMPARE(driver.lastExitCode(), exitCode);
+    }
+
+    void floodedErrorOutputKeepsOnlyTheNewestPart()
+    {
+        // 9000 characters overflow the buffer, which is emptied; what follows is kept.
+        qputenv("USQUE_STANDIN_FLOOD_STDERR", "9000");
+        qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "200");
+        qputenv("USQUE_STANDIN_EXIT_STDERR", "final words");
+        UsqueService driver(nullptr, UsqueTiming{1500ms, 200ms, 50ms, 10s});
+        const auto text = failureText(driver.connect());
+        QVERIFY2(text.startsWith(QLatin1String("Exception: usque exited early (code 1): ")), qPrintable(text.left(80)));
+        QVERIFY2(text.size() <= 8000 + 60, qPrintable(QString::number(text.size())));
+        QVERIFY(text.endsWith(QLatin1String("final words")));
+    }
+
+    void connectWhileHoldingAClientStartsNothing()
+    {
+        UsqueService driver(nullptr, quickTiming());
+        tavrine::test::waitFor(driver.connect());
+        QVERIFY(driver.holdsClient());
+        const auto before = invocations(m_log).size();
+        QElapsedTimer clock;
+        clock.start();
+        tavrine::test::waitFor(driver.connect());
+        QVERIFY(clock.elapsed() < 100); // returned at once, no grace period
+        QCOMPARE(invocations(m_log).size(), before);
+        tavrine::test::waitFor(driver.disconnect());
+    }
+
+    void disconnectWithoutClientKillsNothing()
+    {
+        // A client this driver did not start, under the same name.
+        QProcess foreign;
+        UsqueService registrar(nullptr, quickTiming());
+        tavrine::test::waitFor(registrar.ensureRegistered());
+        foreign.start(standinPath(), {QStringLiteral("run"), QStringLiteral("-c"), registrar.configPath()});
+        QVERIFY(foreign.waitForStarted());
+
+        UsqueService driver(nullptr, quickTiming());
+        QVERIFY(driver.isConnected()); // anyone's client counts as running
+        QSignalSpy ended(&foreign, &QProcess::finished);
+        tavrine::test::waitFor(driver.disconnect());
+        QVERIFY(!ended.wait(300)); // a kill, had there been one, would have landed by now
+        foreign.kill();
+        foreign.waitForFinished();
+    }
+
+    void disconnectDuringGraceFailsThePendingConnect()
+    {
+        UsqueService driver(nullptr, UsqueTiming{1500ms, 100ms, 20ms, 10s});
+        tavrine::test::waitFor(driver.ensureRegistered());
+        std::optional<QString> failure;
+        bool done = false;
+        auto task = connectRecordingFailure(&driver, &failure, &done);
+        QTRY_VERIFY(driver.holdsClient());
+        tavrine::test::waitFor(driver.disconnect());
+        QTRY_VERIFY(done);
+        QVERIFY(failure.has_value());
+        QVERIFY2(failure->startsWith(QLatin1String("Exception: usque exited early (code ")), qPrintable(*failure));
+    }
+
+    // Runs the stop waits at their full length.
+    void clientIgnoringTerminationIsKilled()
+    {
+        qputenv("USQUE_STANDIN_IGNORE_TERM", "1");
+        UsqueService driver(nullptr, UsqueTiming{300ms});
+        tavrine::test::waitFor(driver.connect());
+        QVERIFY(driver.holdsClient());
+        QElapsedTimer clock;
+        clock.start();
+        tavrine::test::waitFor(driver.disconnect());
+        QVERIFY(clock.elapsed() >= 800 + 300);
+        QTRY_VERIFY(!tavrine::platform::isProcessRunning(tavrine::platform::tunnelClientFileName()));
+    }
+
+    void clientThatCannotStartReportsTheSystemText()
+    {
+        QTemporaryDir appFolder;
+        const auto fake = QDir(appFolder.path()).filePath(tavrine::platform::tunnelClientFileName());
+        QFile file(fake);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a program");
+        file.close();
+        writeConfig(R"({"private_key":"abc"})"); // no registration needed
+        UsqueService driver(nullptr, quickTiming(), appFolder.path());
+        const auto text = failureText(driver.connect());
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(!text.startsWith(QLatin1String("Exception:")), qPrintable(text));
+        QVERIFY(!driver.holdsClient());
+    }
+
+    void missingClientIsReported()
+    {
+        QTemporaryDir emptyFolder;
+        qputenv("PATH", "/nonexistent");
+        UsqueService driver(nullptr, quickTiming(), emptyFolder.path());
+        QVERIFY(!driver.binaryExists());
+        QCOMPARE(failureText(driver.connect()), QStringLiteral("Exception: usque.exe not found next to tavrine.exe"));
+        QCOMPARE(failureText(driver.ensureRegistered()),
+                 QStringLiteral("Exception: usque.exe not found next to tavrine.exe"));
+    }
+
+    void searchPathFallbackIsUsedAndRemembered()
+    {
+        QTemporaryDir emptyFolder;
+        QTemporaryDir pathFolder;
+        const auto onPath = QDir(pathFolder.path()).filePath(tavrine::platform::tunnelClientFileName());
+        QVERIFY(QFile::copy(standinPath(), onPath));
+        qputenv("PATH", QFile::encodeName(pathFolder.path()));
+        UsqueService driver(nullptr, quickTiming(), emptyFolder.path());
+        QCOMPARE(driver.findBinary(), std::optional<QString>(onPath));
+        qputenv("PATH", "/nonexistent");
+        QCOMPARE(driver.findBinary(), std::optional<QString>(onPath));
+        // The client found that way is the one that runs.
+        tavrine::test::waitFor(driver.ensureRegistered());
+        QVERIFY(driver.hasIdentity());
+    }
+};
+
+TAVRINE_TEST_MAIN(TestUsqueService, QCoreApplication)
+#include "tst_usque_service.moc"

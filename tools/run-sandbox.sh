@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the app on the sandbox profile and starts it together with the local sandbox
+# backend; the stand-in tunnel client sits beside the app so Connect works. Closing the
+# window stops the sandbox too.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${TAVRINE_BUILD_DIR:-"$root/build"}
+"$root/tools/setup.sh"
+
+sandbox_dir=$(grep '^TAVRINE_SANDBOX_DIR:' "$build_dir/CMakeCache.txt" | cut -d= -f2-)
+sandbox_log="$sandbox_dir/sandbox.log"
+coproc SANDBOX { exec "$build_dir/tools/tavrine_sandbox/tavrine-sandbox" 2>>"$sandbox_log"; }
+trap 'kill "$SANDBOX_PID" 2>/dev/null || true' EXIT
+read -r -t 15 ready <&"${SANDBOX[0]}" || { echo "The sandbox did not start; see $sandbox_log" >&2; exit 1; }
+echo "Sandbox backend: $ready (log: $sandbox_log)"
+
+"$build_dir/src/tavrine" "$@"
