@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,19 @@ QString userDataBaseFolder();
 // Creates `path` with its parents; the last folder is made readable by the user only,
 // since it holds the tunnel identity's private key. Returns false when it cannot exist.
 bool makePrivateFolder(const QString &path);
+
+// Bytes through one network interface since the system brought it up.
+struct InterfaceCounters
+{
+    qint64 sent = 0;
+    qint64 received = 0;
+};
+
+// Names of the network interfaces that exist right now.
+QStringList networkInterfaceNames();
+
+// Counters of one interface; nothing when it does not exist (any more).
+std::optional<InterfaceCounters> interfaceCounters(const QString &name);
 
 // The machine's own unique ID as the system reports it (machine GUID, machine-id); may be empty.
 QString machineUniqueId();

@@ -35,6 +35,16 @@ UsqueService::UsqueService(QObject *parent, UsqueTiming timing, QString applicat
 {
 }
 
+UsqueService::~UsqueService()
+{
+    if (m_process) {
+        // Deleting the QProcess would kill the client; it is let go instead and lives on
+        // until the application's own process ends.
+        m_process->disconnect(this);
+        m_process->setParent(nullptr);
+    }
+}
+
 std::optional<QString> UsqueService::findBinary()
 {
     if (m_executablePath)

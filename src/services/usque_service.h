@@ -41,6 +41,8 @@ public:
     // `applicationFolder` is where the client is looked for first; empty means the folder
     // of the running executable.
     explicit UsqueService(QObject *parent = nullptr, UsqueTiming timing = {}, QString applicationFolder = {});
+    // A client that runs when the application ends is left running, not stopped.
+    ~UsqueService() override;
 
     std::optional<QString> findBinary();
     bool binaryExists() { return findBinary().has_value(); }

@@ -96,6 +96,28 @@ bool makePrivateFolder(const QString &path)
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+QStringList networkInterfaceNames()
+{
+    return QDir(QStringLiteral("/sys/class/net")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+}
+
+std::optional<InterfaceCounters> interfaceCounters(const QString &name)
+{
+    const auto read = [&name](const char *counter) -> std::optional<qint64> {
+        QFile file(QStringLiteral("/sys/class/net/%1/statistics/%2").arg(name, QLatin1String(counter)));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        bool ok = false;
+        const auto value = file.readAll().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    };
+    const auto sent = read("tx_bytes");
+    const auto received = read("rx_bytes");
+    if (!sent || !received)
+        return std::nullopt;
+    return InterfaceCounters{*sent, *received};
+}
+
 QString machineUniqueId()
 {
     return QString::fromLatin1(QSysInfo::machineUniqueId());
