@@ -2,25 +2,59 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
 
 namespace tavrine {
+namespace {
+
+void registerEmbeddedFonts()
+{
+    const auto files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.ttf")});
+    for (const auto &file : files) {
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file) < 0)
+            qWarning("Could not load embedded font %s", qPrintable(file));
+    }
+}
+
+} // namespace
 
 QStringList AppTheme::installFonts()
 {
-    QStringList families;
-    const auto files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.ttf")});
-    for (const auto &file : files) {
-        const auto id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file);
-        if (id < 0) {
-            qWarning("Could not load embedded font %s", qPrintable(file));
-            continue;
-        }
-        for (const auto &family : QFontDatabase::applicationFontFamilies(id)) {
-            if (!families.contains(family))
-                families.append(family);
+    // Static Google TTFs name their medium and semi-bold files "Public Sans Medium" and so
+    // on in the legacy name record; the font database files them under the typographic
+    // family with their real weight, which is what the check below relies on.
+    static const bool installed = [] {
+        registerEmbeddedFonts();
+        for (const auto &face : unresolvedFaces())
+            qWarning("Embedded font face %s does not resolve to its own file", qPrintable(face));
+        return true;
+    }();
+    Q_UNUSED(installed);
+
+    QStringList present;
+    const auto families = QFontDatabase::families();
+    for (const auto family : kFamilies) {
+        if (families.contains(family.toString()))
+            present.append(family.toString());
+    }
+    return present;
+}
+
+QStringList AppTheme::unresolvedFaces()
+{
+    QStringList unresolved;
+    for (const auto family : kFamilies) {
+        for (const auto weight : kWeights) {
+            QFont font(family.toString());
+            font.setWeight(weight);
+            font.setStyleStrategy(QFont::NoFontMerging);
+            const auto face = QRawFont::fromFont(font);
+            if (QFontInfo(font).family() != family || face.weight() != weight)
+                unresolved.append(QStringLiteral("%1 %2").arg(family).arg(int(weight)));
         }
     }
-    return families;
+    return unresolved;
 }
 
 } // namespace tavrine
