@@ -1,14 +1,29 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Tavrine
 
 ApplicationWindow {
     id: window
+    objectName: "mainWindow"
     title: "Tavrine VPN"
+    // Portrait, like the phone layout the design comes from.
     width: 420
     height: 820
+    minimumWidth: 360
+    minimumHeight: 640
     visible: true
-    color: "#ECEEF0"
+    color: Theme.page
+    font.family: Theme.sansFamily
+    font.pixelSize: Theme.bodySize
 
-    Text { anchors.centerIn: parent; text: VPNService.errorMessage }
+    // A build that talks to the local sandbox backend says so on every screen.
+    header: SandboxStrip {
+        visible: BuildInfo.isSandbox
+    }
+
+    HomeScreen {
+        id: home
+        objectName: "homeScreen"
+        anchors.fill: parent
+    }
 }
