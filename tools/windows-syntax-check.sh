@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Parses every C++ source that the Windows build compiles as Windows x64 code, with the
+# mingw-w64 compiler and -fsyntax-only, against the installed (Linux) Qt, QCoro, QtKeychain
+# and nlohmann headers. No Windows machine or Windows Qt is available to us; this is how a
+# Windows-only mistake (a typo under #ifdef Q_OS_WIN, a Linux-only header, a missing
+# include that Linux headers happen to pull in) is caught before a Windows user meets it.
+#
+# Usage: windows-syntax-check.sh --compiler <mingw g++> --settings <dir> --build-dir <dir> [--jobs <n>]
+#
+# <dir> is written by tests/windows/CMakeLists.txt at generate time; per source group:
+#   <group>.folders    folders to search for *.cpp, relative to the source root ("!folder" excludes)
+#   <group>.generated  build outputs to check too (moc, QML type registration), one per line
+#   <group>.includes   the target's include folders, as the Linux build uses them
+#   <group>.defines    the target's definitions plus those the Windows build adds
+# The Linux build must have run first: the moc output it generated is checked and included.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+shim_dir="$root/tools/windows-check/shims"
+compiler=x86_64-w64-mingw32-g++-posix
+settings=
+build_dir=
+jobs=2
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --compiler) compiler=$2; shift 2 ;;
+        --settings) settings=$2; shift 2 ;;
+        --build-dir) build_dir=$(cd "$2" && pwd); shift 2 ;;
+        --jobs) jobs=$2; shift 2 ;;
+        *) echo "unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+if [ -z "$settings" ] || ! compgen -G "$settings/*.folders" >/dev/null; then
+    echo "No check settings in '$settings': configure the project with CMake first." >&2
+    exit 2
+fi
+if ! command -v "$compiler" >/dev/null 2>&1; then
+    echo "$compiler not found: install g++-mingw-w64-x86-64-posix (tools/setup.sh does)." >&2
+    exit 2
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The system include folder (/usr/include) holds the Linux C library and everything else;
+# putting it on the Windows include path would let Linux headers stand in for missing
+# Windows ones. Instead, a folder of links to the few library folders the sources include.
+system_include_dir=/usr/include
+library_view="$work/library-view"
+mkdir -p "$library_view"
+for library in nlohmann qt6keychain; do
+    if [ -d "$system_include_dir/$library" ]; then
+        ln -s "$system_include_dir/$library" "$library_view/$library"
+    fi
+done
+
+# Quotes one argument for a GCC response file.
+quote() {
+    local text=${1//\\/\\\\}
+    printf '"%s"\n' "${text//\"/\\\"}"
+}
+
+# Turns <group>.includes and <group>.defines into a response file of compiler flags.
+write_flags() {
+    local group=$1 flags="$work/$1.rsp" dir
+    local -A seen=()
+    {
+        echo -fsyntax-only
+        echo -std=c++20
+        # The Linux Qt headers' configuration is Linux's; the shims come first to fix the
+        # few places where that matters for Windows (see tools/windows-check/shims/README.md).
+        echo -isystem; quote "$shim_dir"
+        while IFS= read -r dir; do
+            [ -n "$dir" ] && [ -z "${seen[$dir]+x}" ] || continue
+            seen[$dir]=1
+            case "$dir" in
+                "$root" | "$root"/* | "${build_dir:-$root}" | "${build_dir:-$root}"/*)
+                    # Our own folders (sources, generated, moc output): warnings are ours too.
+                    echo -I; quote "$dir" ;;
+                "$system_include_dir" | "$system_include_dir/")
+                    echo -isystem; quote "$library_view" ;;
+                */QtDBus)
+                    ;; # D-Bus comes with Qt Gui on Linux only
+                */mkspecs/*)
+                    # The platform's mkspec folder (qplatformdefs.h): Windows has its own.
+                    echo -isystem; quote "${dir%/mkspecs/*}/mkspecs/win32-g++" ;;
+                *)
+                    echo -isystem; quote "$dir" ;;
+            esac
+        done <"$settings/$group.includes"
+        while IFS= read -r define; do
+            case "$define" in
+                "" | QT_DBUS_LIB) ;; # D-Bus comes with Qt Gui on Linux only
+                *) quote "-D$define" ;;
+            esac
+        done <"$settings/$group.defines"
+    } >"$flags"
+}
+
+# Lists the sources of a group, one "<flags file> <source>" pair per line.
+list_sources() {
+    local group=$1 flags="$work/$1.rsp" entry folder
+    local -a excluded=()
+    while IFS= read -r entry; do
+        case "$entry" in "!"*) excluded+=("$root/${entry#!}") ;; esac
+    done <"$settings/$group.folders"
+    while IFS= read -r folder; do
+        case "$folder" in "" | "!"*) continue ;; esac
+        find "$root/$folder" -name '*.cpp' -type f | sort | while IFS= read -r source; do
+            local skip=
+            for prefix in "${excluded[@]+"${excluded[@]}"}"; do
+                case "$source" in "$prefix"/*) skip=1 ;; esac
+            done
+            [ -n "$skip" ] || printf '%s\t%s\n' "$flags" "$source"
+        done
+    done <"$settings/$group.folders"
+    if [ -f "$settings/$group.generated" ]; then
+        while IFS= read -r source; do
+            [ -n "$source" ] || continue
+            if [ ! -f "$source" ]; then
+                echo "Missing generated source $source: build the project first." >&2
+                return 1
+            fi
+            printf '%s\t%s\n' "$flags" "$source"
+        done <"$settings/$group.generated"
+    fi
+}
+
+: >"$work/sources"
+for folders in "$settings"/*.folders; do
+    group=$(basename "$folders" .folders)
+    write_flags "$group"
+    list_sources "$group" >>"$work/sources"
+done
+
+# Checks source number <index>; its messages and outcome go to files named by the index, so
+# parallel runs do not interleave their output.
+check_one() {
+    local index=$1 flags=$2 source=$3
+    local status=ok started=${EPOCHREALTIME//[!0-9]/} tenths
+    "$CHECK_COMPILER" "@$flags" "$source" >"$CHECK_LOGS/$index.out" 2>&1 || status=FAIL
+    tenths=$(((${EPOCHREALTIME//[!0-9]/} - started) / 100000))
+    printf '%s\t%d.%d s\n' "$status" $((tenths / 10)) $((tenths % 10)) >"$CHECK_LOGS/$index.status"
+}
+export -f check_one
+export CHECK_LOGS="$work/logs" CHECK_COMPILER="$compiler"
+mkdir -p "$CHECK_LOGS"
+
+mapfile -t sources <"$work/sources"
+started=$(date +%s)
+echo "Windows syntax check: ${#sources[@]} sources, $(basename "$compiler") $("$compiler" -dumpversion), $jobs at a time"
+for index in "${!sources[@]}"; do
+    printf '%s\0%s\0%s\0' "$index" "${sources[$index]%%$'\t'*}" "${sources[$index]#*$'\t'}"
+done | xargs -0 -n3 -P "$jobs" bash -c 'check_one "$@"' _
+
+failed=0
+for index in "${!sources[@]}"; do
+    source=${sources[$index]#*$'\t'}
+    IFS=$'\t' read -r status seconds <"$CHECK_LOGS/$index.status"
+    source=${source#"$root"/}
+    printf '%-4s  %s (%s)\n' "$status" "$source" "$seconds"
+    if [ -s "$CHECK_LOGS/$index.out" ]; then
+        sed 's/^/    /' "$CHECK_LOGS/$index.out"
+    fi
+    [ "$status" = ok ] || failed=$((failed + 1))
+done
+
+echo "$((${#sources[@]} - failed)) of ${#sources[@]} sources parse as Windows code ($(($(date +%s) - started)) s)."
+[ "$failed" -eq 0 ]
