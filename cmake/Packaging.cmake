@@ -1,1 +1,103 @@
-# Windows packaging rules are added with the Windows build recipe.
+# Install layout and packages.
+#
+#   Windows: bin/tavrine.exe, the Qt runtime that windeployqt puts beside it, the other
+#            libraries it loads (QCoro, QtKeychain, when built as DLLs) and bin/usque.exe,
+#            where the tunnel-client driver looks first (the folder of the running program).
+#            `cpack` makes Tavrine-Windows.zip.
+#   Linux:   bin/tavrine; the Qt runtime comes from the system's packages.
+#            `cpack` makes Tavrine-Linux.tar.gz.
+#
+# The stand-in tunnel client (tools/usque_standin) must never be in a package: it only fakes
+# a tunnel. The real client is supplied from outside the build. Every rule here belongs to the
+# component "Tavrine" and packages hold that component alone, so an install rule that someone
+# adds to a tool or a test does not end up in a package.
+
+install(TARGETS tavrine
+    RUNTIME DESTINATION bin COMPONENT Tavrine
+    BUNDLE DESTINATION . COMPONENT Tavrine)
+if(NOT WIN32 AND NOT APPLE)
+    # The Linux package ships no libraries of its own, so the program needs no $ORIGIN-relative
+    # RPATH (qt_standard_project_setup's default), which the build's binary has no room for.
+    set_target_properties(tavrine PROPERTIES INSTALL_RPATH "")
+endif()
+
+if(WIN32)
+    set(TAVRINE_USQUE_EXE "" CACHE FILEPATH
+        "The real usque.exe to ship beside tavrine.exe (empty: the package leaves it out)")
+    if(TAVRINE_USQUE_EXE)
+        get_filename_component(_usque_path "${TAVRINE_USQUE_EXE}" ABSOLUTE)
+        # Everything this project builds or carries under tools/ is a stand-in.
+        foreach(_own_folder "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/tools")
+            cmake_path(IS_PREFIX _own_folder "${_usque_path}" NORMALIZE _is_own)
+            if(_is_own)
+                message(FATAL_ERROR "TAVRINE_USQUE_EXE (${_usque_path}) lies under ${_own_folder}: "
+                                    "that is the stand-in client, which is never packaged.")
+            endif()
+        endforeach()
+        if(NOT EXISTS "${_usque_path}")
+            message(FATAL_ERROR "TAVRINE_USQUE_EXE: ${_usque_path} does not exist")
+        endif()
+        install(PROGRAMS "${_usque_path}" DESTINATION bin RENAME usque.exe COMPONENT Tavrine)
+    else()
+        message(STATUS "TAVRINE_USQUE_EXE not set: packages will not contain usque.exe")
+    endif()
+
+    # Libraries from outside Qt that windeployqt does not know about.
+    foreach(_library QCoro6::Core QCoro6::Network Qt6Keychain::Qt6Keychain)
+        get_target_property(_real_target ${_library} ALIASED_TARGET)
+        if(NOT _real_target)
+            set(_real_target ${_library})
+        endif()
+        get_target_property(_type ${_real_target} TYPE)
+        if(_type STREQUAL "SHARED_LIBRARY")
+            install(IMPORTED_RUNTIME_ARTIFACTS ${_real_target} RUNTIME DESTINATION bin COMPONENT Tavrine)
+        endif()
+    endforeach()
+
+    # Qt 6.4 has no qt_generate_deploy_qml_app_script (6.5): run windeployqt on the installed
+    # program ourselves. --qmldir lets it find the QML modules our QML imports.
+    find_program(TAVRINE_WINDEPLOYQT windeployqt
+        HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${Qt6_DIR}/../../../bin"
+        DOC "Qt's windeployqt.exe, run at install time")
+    if(NOT TAVRINE_WINDEPLOYQT)
+        message(WARNING "windeployqt not found: an install or package will lack the Qt runtime. "
+                        "Set TAVRINE_WINDEPLOYQT to <Qt>/bin/windeployqt.exe.")
+    else()
+        install(CODE "
+            set(_program \"\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:tavrine>\")
+            if(DEFINED ENV{DESTDIR})
+                set(_program \"\$ENV{DESTDIR}\${_program}\")
+            endif()
+            message(STATUS \"Deploying the Qt runtime beside \${_program}\")
+            execute_process(
+                COMMAND \"${TAVRINE_WINDEPLOYQT}\"
+                        $<IF:$<CONFIG:Debug>,--debug,--release>
+                        --qmldir \"${PROJECT_SOURCE_DIR}/src\"
+                        --compiler-runtime
+                        --no-translations
+                        --force
+                        \"\${_program}\"
+                RESULT_VARIABLE _result)
+            if(NOT _result EQUAL 0)
+                message(FATAL_ERROR \"windeployqt failed (\${_result})\")
+            endif()
+        " COMPONENT Tavrine)
+    endif()
+endif()
+
+set(CPACK_PACKAGE_NAME "Tavrine")
+set(CPACK_PACKAGE_VENDOR "Tavrine")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tavrine VPN desktop client")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "Tavrine-Windows")
+else()
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME "Tavrine-Linux")
+endif()
+# The archive unpacks into one folder named like the archive.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The application's component only (see the top of this file).
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Tavrine;/")
+include(CPack)
