@@ -1,0 +1,149 @@
+#include "services/credential_store.h"
+
+#include "services/next_emission.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace tavrine {
+
+namespace {
+
+// Jobs are deleted from the event loop: the coroutine resumes inside the job's own finished()
+// emission, where deleting the sender is not safe.
+struct LaterDeleter
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+template <typename Job>
+std::unique_ptr<Job, LaterDeleter> makeJob(const QString &serviceName, const QString &key)
+{
+    std::unique_ptr<Job, LaterDeleter> job(new Job(serviceName));
+    job->setAutoDelete(false); // it belongs to the coroutine that runs it, not to the keychain
+    job->setKey(key);
+    return job;
+}
+
+// Starts `job` and waits for its end; false when it vanished before ending.
+[[nodiscard]] QCoro::Task<bool> runToEnd(QKeychain::Job *job)
+{
+    NextEmission finished(job, &QKeychain::Job::finished); // some back ends finish inside start()
+    job->start();
+    co_return co_await finished;
+}
+
+// The answers that mean "there is no usable store on this machine", as opposed to a refusal.
+bool meansNoStore(QKeychain::Error error)
+{
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::OtherError
+        || error == QKeychain::AccessDenied;
+}
+
+CredentialStoreError failure(const char *operation, const QKeychain::Job &job)
+{
+    return CredentialStoreError(std::string(operation) + " failed in the keychain: "
+                                + job.errorString().toStdString());
+}
+
+const CredentialStoreError kStoreClosed("the credential store was closed during the call");
+const CredentialStoreError kJobLost("the keychain job ended without an answer");
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
+{
+    const auto found = m_secrets.constFind(key);
+    if (found == m_secrets.constEnd())
+        co_return std::nullopt;
+    co_return *found;
+}
+
+QCoro::Task<> MemoryCredentialStore::write(QString key, QString secret)
+{
+    m_secrets.insert(key, secret);
+    co_return;
+}
+
+QCoro::Task<> MemoryCredentialStore::remove(QString key)
+{
+    m_secrets.remove(key);
+    co_return;
+}
+
+KeychainCredentialStore::KeychainCredentialStore(QString serviceName, QObject *parent)
+    : QObject(parent)
+    , m_serviceName(std::move(serviceName))
+{
+}
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
+{
+    if (!m_inMemory) {
+        QPointer self(this);
+        const auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key);
+        if (!co_await runToEnd(job.get()))
+            throw kJobLost;
+        if (!self)
+            throw kStoreClosed;
+        if (job->error() == QKeychain::NoError)
+            co_return job->textData();
+        if (job->error() == QKeychain::EntryNotFound)
+            co_return std::nullopt;
+        if (!meansNoStore(job->error()))
+            throw failure("reading a secret", *job);
+        fallBackToMemory(job->errorString());
+    }
+    co_return co_await m_memory.read(key);
+}
+
+QCoro::Task<> KeychainCredentialStore::write(QString key, QString secret)
+{
+    if (!m_inMemory) {
+        QPointer self(this);
+        const auto job = makeJob<QKeychain::WritePasswordJob>(m_serviceName, key);
+        job->setTextData(secret);
+        if (!co_await runToEnd(job.get()))
+            throw kJobLost;
+        if (!self)
+            throw kStoreClosed;
+        if (job->error() == QKeychain::NoError)
+            co_return;
+        if (!meansNoStore(job->error()))
+            throw failure("storing a secret", *job);
+        fallBackToMemory(job->errorString());
+    }
+    co_await m_memory.write(key, secret);
+}
+
+QCoro::Task<> KeychainCredentialStore::remove(QString key)
+{
+    if (!m_inMemory) {
+        QPointer self(this);
+        const auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key);
+        if (!co_await runToEnd(job.get()))
+            throw kJobLost;
+        if (!self)
+            throw kStoreClosed;
+        if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+            co_return;
+        if (!meansNoStore(job->error()))
+            throw failure("removing a secret", *job);
+        fallBackToMemory(job->errorString());
+    }
+    co_await m_memory.remove(key);
+}
+
+void KeychainCredentialStore::fallBackToMemory(const QString &reason)
+{
+    m_inMemory = true;
+    qDebug().noquote() << QStringLiteral("No protected credential store answered (%1); the sign-in is kept "
+                                         "in memory for this run only")
+                              .arg(reason);
+}
+
+} // namespace tavrine
