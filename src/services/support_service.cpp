@@ -1,0 +1,90 @@
+#include "services/support_service.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+
+namespace tavrine {
+
+namespace {
+
+SupportService::Opener &currentOpener()
+{
+    static SupportService::Opener opener;
+    return opener;
+}
+
+bool isUnreservedInUriComponent(char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+           || QByteArrayView("-_.!~*'()").contains(byte);
+}
+
+} // namespace
+
+QString SupportService::encodeUriComponent(QStringView text)
+{
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    QString encoded;
+    for (const char byte : text.toUtf8()) {
+        if (isUnreservedInUriComponent(byte)) {
+            encoded += QLatin1Char(byte);
+            continue;
+        }
+        const auto value = static_cast<unsigned char>(byte);
+        encoded += QLatin1Char('%');
+        encoded += QLatin1Char(kHexDigits[value >> 4]);
+        encoded += QLatin1Char(kHexDigits[value & 0x0F]);
+    }
+    return encoded;
+}
+
+QString SupportService::bareMailLink()
+{
+    return QStringLiteral("mailto:") + build::kSupportEmail.toString();
+}
+
+QString SupportService::mailLink(QStringView subject, QStringView body)
+{
+    return bareMailLink() + QStringLiteral("?subject=") + encodeUriComponent(subject) + QStringLiteral("&body=")
+           + encodeUriComponent(body);
+}
+
+bool SupportService::reportBug()
+{
+    return open(mailLink(kBugReportSubject, kBugReportBody));
+}
+
+bool SupportService::sendSuggestion()
+{
+    return open(mailLink(kSuggestionSubject, kSuggestionBody));
+}
+
+void SupportService::setOpener(Opener opener)
+{
+    currentOpener() = std::move(opener);
+}
+
+bool SupportService::launch(const QUrl &url)
+{
+    try {
+        const auto &opener = currentOpener();
+        return opener ? opener(url) : QDesktopServices::openUrl(url);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SupportService::open(const QString &link)
+{
+    // TolerantMode would quietly re-encode a broken link; a bad one is refused instead.
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    if (launch(url))
+        return true;
+    // Some mail programs refuse links with a subject or body; a plain message still reaches us.
+    qDebug().noquote() << QStringLiteral("The mail program refused the prepared message; opening a plain one");
+    return launch(QUrl(bareMailLink(), QUrl::StrictMode));
+}
+
+} // namespace tavrine

@@ -1,0 +1,50 @@
+#pragma once
+
+// "Report a Bug" and "Send a Suggestion": a prepared message to the support address, handed to
+// the user's mail program as a "mailto:" link. No mail is sent from here and nothing is kept.
+
+#include "build_settings.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace tavrine {
+
+class SupportService
+{
+public:
+    // Hands a link to the platform's launcher; true when a program took it.
+    using Opener = std::function<bool(const QUrl &)>;
+
+    static constexpr QStringView kBugReportSubject = u"Tavrine VPN — Bug report";
+    static constexpr QStringView kBugReportBody =
+        u"Describe the bug:\n\n\nSteps to reproduce:\n\n\nDevice / app version: ";
+    static constexpr QStringView kSuggestionSubject = u"Tavrine VPN — Suggestion";
+    static constexpr QStringView kSuggestionBody = u"Your suggestion:\n\n";
+
+    // Both return true when a mail program was opened. The launcher answers synchronously.
+    static bool reportBug();
+    static bool sendSuggestion();
+
+    // Opens `link`; when the launcher refuses it, opens the bare link to the support address
+    // (no subject, no body) instead. False when neither was opened.
+    static bool open(const QString &link);
+
+    // "mailto:<support address>?subject=...&body=..." with both parts encoded as URI components.
+    static QString mailLink(QStringView subject, QStringView body);
+    static QString bareMailLink();
+
+    // Every UTF-8 byte as %XX (upper-case hex) except A-Z a-z 0-9 - _ . ! ~ * ' ( ), like
+    // ECMAScript's encodeURIComponent: a space is %20, never "+".
+    static QString encodeUriComponent(QStringView text);
+
+    // Tests put a stand-in launcher here; an empty one restores QDesktopServices::openUrl.
+    static void setOpener(Opener opener);
+
+private:
+    static bool launch(const QUrl &url);
+};
+
+} // namespace tavrine
