@@ -8,6 +8,12 @@
 #include "wait_for.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -137,6 +143,36 @@ private Q_SLOTS:
         QCOMPARE(tavrine::updateDialogText(*found),
                  QStringLiteral("Version 1.0.0 (build 45) → Build %1\n\nInstall the latest release to stay current.")
                      .arg(build));
+    }
+
+    void requestCarriesTheFeedHeaders()
+    {
+        // The feed refuses requests without a user agent and answers in its own format only
+        // when asked for it, so both headers are checked as they arrive.
+        QHttpServer feed;
+        QFile cert(QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/server.crt"));
+        QFile key(QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/server.key"));
+        QVERIFY(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+        const auto keyPem = key.readAll();
+        auto privateKey = QSslKey(keyPem, QSsl::Ec);
+        if (privateKey.isNull())
+            privateKey = QSslKey(keyPem, QSsl::Rsa);
+        feed.sslSetup(QSslCertificate(cert.readAll()), privateKey);
+        QList<QPair<QString, QByteArray>> seen; // path, "Accept|User-Agent"
+        feed.route(QStringLiteral("/<arg>"), [&seen](const QUrl &, const QHttpServerRequest &request) {
+            seen.append({request.url().path(), request.value("Accept") + '|' + request.value("User-Agent")});
+            return QHttpServerResponse(QByteArrayLiteral("application/json"),
+                                       release(QStringLiteral("build-46"), {kAssetName}));
+        });
+        const auto port = feed.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        UpdateService service(optionsFor(QStringLiteral("https://127.0.0.1:%1").arg(port)));
+
+        QVERIFY(tavrine::test::waitFor(service.check()));
+
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().first, kFeedPath);
+        QCOMPARE(seen.first().second, QByteArray("application/vnd.github+json|Tavrine-1.0.0"));
     }
 
     void dialogTextForBuild46()
