@@ -46,13 +46,15 @@ QCoro::Task<CommandResult> runCommand(QString program, QStringList arguments,
     CommandResult result;
     // Owned by this frame; the awaits below are bounded, so the frame always resumes.
     auto process = std::make_unique<QProcess>();
-    auto coProcess = qCoro(*process);
-    if (!co_await coProcess.start(program, arguments, QIODevice::ReadOnly, timeout)) {
+    // Starting is quick (the system reports at once whether the program could be run), so it
+    // is waited for directly; awaiting it would only notice a start that failed at the time limit.
+    process->start(program, arguments, QIODevice::ReadOnly);
+    if (!process->waitForStarted(int(timeout.count()))) {
         result.errorText = process->errorString();
         co_return result;
     }
     result.started = true;
-    if (!co_await coProcess.waitForFinished(timeout)) {
+    if (!co_await qCoro(*process).waitForFinished(timeout)) {
         process->kill();
         process->waitForFinished();
         result.errorText = process->errorString();

@@ -133,17 +133,15 @@ QCoro::Task<> UsqueService::connect()
     watch(child);
     m_process = child;
     QPointer<QProcess> started(child);
-    if (!co_await qCoro(*child).start()) {
-        if (!self)
-            co_return;
+    // The system tells at once whether the client could be started.
+    child->start();
+    if (!child->waitForStarted()) {
         const auto systemText = child->errorString();
         if (m_process == child)
             m_process = nullptr;
         child->deleteLater();
         throw ProcessStartException(systemText);
     }
-    if (!self)
-        co_return;
 
     co_await QCoro::sleepFor(m_timing.gracePeriod);
     if (!self)

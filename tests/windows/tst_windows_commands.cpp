@@ -299,10 +299,6 @@ private Q_SLOTS:
             tavrine::test::waitFor(commands::taskkill(QStringLiteral("usque.exe")));
         const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         QVERIFY(runsOf(command).isEmpty());
-        QEXPECT_FAIL("taskkill",
-                     "runCommand waits out kCommandTimeout when the program cannot start: QCoro 0.8's "
-                     "QCoroProcess::start() waits for started() only (src/platform/command_runner.cpp)",
-                     Continue);
         QVERIFY2(elapsed < kPromptFailureLimit, qPrintable(QStringLiteral("took %1 ms").arg(elapsed.count())));
     }
 
