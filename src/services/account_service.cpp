@@ -1,11 +1,257 @@
 #include "services/account_service.h"
 
+#include "platform/platform.h"
+#include "services/api_exception.h"
+#include "services/api_records.h"
+#include "services/api_service.h"
+#include "services/preferences.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
 namespace tavrine {
 
-AccountService::AccountService(ApiService *api, QObject *parent)
+namespace {
+
+const QString kUserAccountKey = QStringLiteral("user_account");
+const QString kPinSetupKey = QStringLiteral("pin_setup_complete");
+
+const QString kPinFormatMessage = QStringLiteral("PIN must be exactly 4 digits");
+const QString kTooManyAttemptsMessage = QStringLiteral("Too many attempts. Please wait a few minutes and try again.");
+
+// A refresh refused with one of these says the token or the account is gone for good;
+// anything else (no network, a server fault, a rate limit, a broken answer) may pass.
+bool meansSignedOut(const ApiException &error)
+{
+    return error.statusCode == 401 || error.statusCode == 403 || error.statusCode == 404;
+}
+
+QString createFailureText(const ApiException &error)
+{
+    if (error.statusCode == 409)
+        return QStringLiteral("This device already has an account. Please login instead.");
+    if (error.statusCode == 429)
+        return kTooManyAttemptsMessage;
+    if (!error.message.isEmpty())
+        return error.message;
+    return QStringLiteral("Failed to create account.");
+}
+
+QString loginFailureText(const ApiException &error)
+{
+    if (error.statusCode == 429)
+        return kTooManyAttemptsMessage;
+    if (error.statusCode == 401)
+        return QStringLiteral("Invalid Account ID or PIN");
+    return QStringLiteral("Login failed. Check your connection.");
+}
+
+} // namespace
+
+// ---- UserAccount ----
+
+QString isoDateTimeText(const QDateTime &time)
+{
+    if (time.timeSpec() == Qt::UTC || time.timeSpec() == Qt::OffsetFromUTC)
+        return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+nlohmann::ordered_json UserAccount::toJson() const
+{
+    auto ids = nlohmann::ordered_json::array();
+    for (const auto &id : deviceIds)
+        ids.push_back(id.toStdString());
+    return nlohmann::ordered_json{
+        {"accountId", accountId.toStdString()},
+        {"deviceIds", ids},
+        {"createdAt", isoDateTimeText(createdAt).toStdString()},
+        {"deviceCount", deviceCount},
+    };
+}
+
+UserAccount UserAccount::fromJson(const nlohmann::ordered_json &json)
+{
+    const auto present = [&json](const char *key) { return json.contains(key) && !json.at(key).is_null(); };
+    UserAccount account;
+    if (present("accountId"))
+        account.accountId = QString::fromStdString(json.at("accountId").get<std::string>());
+    if (present("deviceIds")) {
+        for (const auto &id : json.at("deviceIds").get<std::vector<std::string>>())
+            account.deviceIds.append(QString::fromStdString(id));
+    }
+    account.createdAt = QDateTime::currentDateTime();
+    if (present("createdAt")) {
+        const auto text = QString::fromStdString(json.at("createdAt").get<std::string>());
+        const auto parsed = parseIsoDateTime(text);
+        if (!parsed)
+            throw ApiFormatError("createdAt is not an ISO-8601 date");
+        account.createdAt = *parsed;
+    }
+    if (present("deviceCount")) {
+        if (!json.at("deviceCount").is_number_integer())
+            throw ApiFormatError("deviceCount is not an integer");
+        account.deviceCount = json.at("deviceCount").get<int>();
+    }
+    return account;
+}
+
+// ---- AccountService ----
+
+AccountService::AccountService(ApiService *api, QObject *parent, DeviceFingerprint fingerprint)
     : QObject(parent)
     , m_api(api)
+    , m_fingerprint(std::move(fingerprint))
 {
+    QCoro::connect(init(), this, [] {});
+}
+
+QString AccountService::platformName()
+{
+    return platform::platformName();
+}
+
+QCoro::Task<> AccountService::init()
+{
+    QPointer self(this);
+    co_await m_api->init();
+    if (!self)
+        co_return;
+    Preferences preferences;
+    if (!m_api->accessToken() || !m_api->accountId()) {
+        loadLocalAccount(preferences);
+    } else {
+        // The refresh decides between three outcomes; only a definite refusal signs out.
+        enum class Refresh { Refreshed, Refused, Unavailable } outcome = Refresh::Unavailable;
+        try {
+            const auto info = co_await m_api->getAccountInfo();
+            if (!self)
+                co_return;
+            m_account = UserAccount{info.id, {}, info.createdAt, info.deviceCount};
+            outcome = Refresh::Refreshed;
+        } catch (const ApiException &error) {
+            outcome = meansSignedOut(error) ? Refresh::Refused : Refresh::Unavailable;
+        } catch (const std::exception &) {
+            outcome = Refresh::Unavailable; // a malformed answer does not end the account either
+        }
+        if (!self)
+            co_return;
+        if (outcome == Refresh::Refreshed) {
+            saveAccountLocal(preferences);
+            m_error.reset();
+        } else if (outcome == Refresh::Refused) {
+            co_await m_api->clearAuth();
+            if (!self)
+                co_return;
+            m_account.reset();
+            preferences.remove(kUserAccountKey);
+            preferences.remove(kPinSetupKey);
+        } else {
+            loadLocalAccount(preferences); // offline: keep the account as last stored
+        }
+    }
+    m_initialized = true;
+    Q_EMIT initialized();
+    notify();
+}
+
+void AccountService::loadLocalAccount(Preferences &preferences)
+{
+    try {
+        const auto stored = preferences.text(kUserAccountKey).value_or(QString());
+        if (stored.isEmpty())
+            return;
+        const auto json = nlohmann::ordered_json::parse(stored.toStdString());
+        if (json.is_object())
+            m_account = UserAccount::fromJson(json);
+    } catch (const std::exception &) {
+        preferences.remove(kUserAccountKey);
+        m_account.reset();
+    }
+}
+
+void AccountService::saveAccountLocal(Preferences &preferences) const
+{
+    if (m_account)
+        preferences.setText(kUserAccountKey, QString::fromStdString(m_account->toJson().dump()));
+}
+
+void AccountService::signedInAs(const QString &accountId)
+{
+    const auto deviceId = m_api->deviceId().isEmpty() ? QStringLiteral("unknown") : m_api->deviceId();
+    m_account = UserAccount{accountId, {deviceId}, QDateTime::currentDateTime(), 0};
+    m_error.reset();
+    Preferences preferences;
+    saveAccountLocal(preferences);
+    preferences.setBoolean(kPinSetupKey, true);
+}
+
+QCoro::Task<bool> AccountService::createAccount(QString pin)
+{
+    static const QRegularExpression kFourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (pin.size() != 4 || !kFourDigits.match(pin).hasMatch()) {
+        m_error = kPinFormatMessage;
+        notify();
+        co_return false;
+    }
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        const auto fingerprint = co_await m_fingerprint.get();
+        const auto result = co_await m_api->registerAccount(pin, platformName(), platformName(), fingerprint);
+        if (!self)
+            co_return false;
+        signedInAs(result.accountId);
+    } catch (const ApiException &error) {
+        failure = createFailureText(error);
+    } catch (const std::exception &) {
+        failure = QStringLiteral("Failed to create account. Check your connection.");
+    }
+    if (!self)
+        co_return false;
+    if (failure)
+        m_error = failure;
+    notify();
+    co_return !failure;
+}
+
+QCoro::Task<bool> AccountService::loginWithPin(QString accountId, QString pin)
+{
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        const auto fingerprint = co_await m_fingerprint.get();
+        const auto result = co_await m_api->login(accountId.trimmed().toUpper(), pin, platformName(), platformName(),
+                                                  fingerprint);
+        if (!self)
+            co_return false;
+        signedInAs(result.accountId);
+    } catch (const ApiException &error) {
+        failure = loginFailureText(error);
+    } catch (const std::exception &) {
+        failure = QStringLiteral("Login failed. Check your connection.");
+    }
+    if (!self)
+        co_return false;
+    if (failure)
+        m_error = failure;
+    notify();
+    co_return !failure;
+}
+
+QCoro::Task<> AccountService::logout()
+{
+    {
+        Preferences preferences;
+        preferences.remove(kUserAccountKey);
+        preferences.remove(kPinSetupKey);
+    }
+    QPointer self(this);
+    co_await m_api->clearAuth();
+    if (!self)
+        co_return;
+    m_account.reset();
+    notify();
 }
 
 } // namespace tavrine

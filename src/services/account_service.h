@@ -2,12 +2,14 @@
 
 // The signed-in account of this installation and its flows: restoring it at start,
 // creating an account with a PIN, logging in with account ID and PIN, signing out.
-// Flows never raise: they return true or false and keep the reason in error().
+// Flows never raise: they return true or false and keep the reason in error(). A PIN is
+// only ever passed through to the backend call; it is not stored or kept.
+
+#include "services/device_fingerprint.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,7 @@
 namespace tavrine {
 
 class ApiService;
+class Preferences;
 
 // The signed-in account as stored locally under "user_account".
 struct UserAccount
@@ -27,30 +30,58 @@ struct UserAccount
     QDateTime createdAt;
     int deviceCount = 0;
 
+    // "accountId", "deviceIds", "createdAt", "deviceCount", in this order.
     nlohmann::ordered_json toJson() const;
-    // Throws std::exception on a wrong member type or an unreadable date.
+    // Absent or null members take their defaults; a wrong type or an unreadable date throws.
     static UserAccount fromJson(const nlohmann::ordered_json &json);
 };
+
+// ISO-8601 with milliseconds; a UTC time ends in "Z", a local time has no zone.
+QString isoDateTimeText(const QDateTime &time);
 
 class AccountService : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY changed)
+    Q_PROPERTY(QString accountId READ accountIdText NOTIFY changed)
+    Q_PROPERTY(QString error READ errorText NOTIFY changed)
 
 public:
-    explicit AccountService(ApiService *api, QObject *parent = nullptr);
+    // Starts init() at once; the account is restored when it notifies.
+    explicit AccountService(ApiService *api, QObject *parent = nullptr, DeviceFingerprint fingerprint = {});
 
     ApiService *api() const { return m_api; }
     const std::optional<UserAccount> &account() const { return m_account; }
     const std::optional<QString> &error() const { return m_error; }
+    bool isSignedIn() const { return m_account.has_value(); }
+    QString accountIdText() const { return m_account ? m_account->accountId : QString(); }
+    QString errorText() const { return m_error.value_or(QString()); }
+    bool isInitialized() const { return m_initialized; }
+
+    [[nodiscard]] QCoro::Task<bool> createAccount(QString pin);
+    [[nodiscard]] QCoro::Task<bool> loginWithPin(QString accountId, QString pin);
+    [[nodiscard]] QCoro::Task<> logout();
+
+    // The platform name sent as the device's platform and name.
+    static QString platformName();
 
 Q_SIGNALS:
-    // Emitted after every flow, in every outcome.
+    // Emitted after init and after every flow, in every outcome.
     void changed();
+    void initialized();
 
 private:
+    [[nodiscard]] QCoro::Task<> init();
+    void loadLocalAccount(Preferences &preferences);
+    void saveAccountLocal(Preferences &preferences) const;
+    void signedInAs(const QString &accountId);
+    void notify() { Q_EMIT changed(); }
+
     ApiService *m_api = nullptr; // lives as long as this service
+    DeviceFingerprint m_fingerprint;
     std::optional<UserAccount> m_account;
     std::optional<QString> m_error;
+    bool m_initialized = false;
 };
 
 } // namespace tavrine

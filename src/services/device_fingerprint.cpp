@@ -39,8 +39,9 @@ DeviceFingerprint::NativeSource DeviceFingerprint::machineIdSource()
 
 QCoro::Task<QString> DeviceFingerprint::get()
 {
-    if (auto &cache = cachedFingerprint())
-        co_return *cache;
+    // Returned as explicit copies: g++ 12 moves from the operand of co_return.
+    if (cachedFingerprint())
+        co_return QString(*cachedFingerprint());
     Preferences preferences;
     auto seed = preferences.text(kSeedKey).value_or(QString());
     if (seed.isEmpty()) {
@@ -48,7 +49,7 @@ QCoro::Task<QString> DeviceFingerprint::get()
         preferences.setText(kSeedKey, seed);
     }
     cachedFingerprint() = digest(seed);
-    co_return *cachedFingerprint();
+    co_return QString(*cachedFingerprint());
 }
 
 QString DeviceFingerprint::digest(const QString &seed)
