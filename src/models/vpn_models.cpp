@@ -4,7 +4,7 @@
 
 namespace tavrine {
 
-QString toString(VPNState state)
+QString vpnStateText(VPNState state)
 {
     return QStringLiteral("VPNState.") + QString::fromLatin1(QMetaEnum::fromType<VPNState>().valueToKey(int(state)));
 }

@@ -18,7 +18,7 @@ enum class VPNState { disconnected, connecting, connected, disconnecting, error 
 Q_ENUM_NS(VPNState)
 
 // "VPNState.connected" and so on.
-QString toString(VPNState state);
+QString vpnStateText(VPNState state);
 
 // One selectable exit location. Two records stand for the same location when their ids match.
 struct ServerConfig

@@ -1,6 +1,7 @@
 #include "services/server_catalogue.h"
 
 #include "build_settings.h"
+#include "services/api_records.h"
 
 namespace tavrine {
 
@@ -41,6 +42,24 @@ QList<ServerConfig> builtInServers()
                                     row.longitude});
     }
     return servers;
+}
+
+ServerConfig serverConfigFrom(const ServerData &data)
+{
+    const auto address = data.ipAddress && !data.ipAddress->isEmpty() ? *data.ipAddress + QStringLiteral("/32")
+                                                                         : kFallbackPeerAddress;
+    return ServerConfig{data.id,
+                        data.name,
+                        data.country,
+                        data.countryCode,
+                        build::kWarpEndpoint.toString(),
+                        kWarpPort,
+                        build::kWarpPublicKey.toString(),
+                        address,
+                        kWarpDns,
+                        0,
+                        data.latitude,
+                        data.longitude};
 }
 
 } // namespace tavrine

@@ -14,6 +14,11 @@ inline const QString kWarpDns = QStringLiteral("1.1.1.1");
 // A backend location without its own address gets this one.
 inline const QString kFallbackPeerAddress = QStringLiteral("162.159.193.1/32");
 
+struct ServerData;
+
 QList<ServerConfig> builtInServers();
+
+// A backend location as a selectable one: the backend's own fields, the common WARP peer.
+ServerConfig serverConfigFrom(const ServerData &data);
 
 } // namespace tavrine

@@ -3,6 +3,8 @@
 #include "platform/command_runner.h"
 #include "platform/platform.h"
 #include "services/account_service.h"
+#include "services/api_records.h"
+#include "services/api_service.h"
 #include "services/preferences.h"
 #include "services/server_catalogue.h"
 #include "services/user_facing_error.h"
@@ -306,8 +308,20 @@ QCoro::Task<> VPNService::fetchServersFromBackend()
     if (!m_accountService)
         co_return;
     QPointer self(this);
+    auto *api = m_accountService->api();
     QList<ServerConfig> fetched;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // the backend list arrives with the backend client
+    try {
+        // Kept out of a conditional expression: g++ 12 frees a co_await result chosen by ?: too early.
+        QList<ServerData> records;
+        if (api->accessToken() && api->accountId())
+            records = co_await api->getAvailableServers();
+        else
+            records = co_await api->getAllServersPublic();
+        for (const auto &record : records)
+            fetched.append(serverConfigFrom(record));
+    } catch (...) {
+        co_return; // a failed fetch is silent; the next account change tries again
+    }
     if (!self || fetched.isEmpty())
         co_return;
     m_servers = fetched;

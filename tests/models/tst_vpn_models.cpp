@@ -82,8 +82,8 @@ private Q_SLOTS:
 
     void stateTexts()
     {
-        QCOMPARE(tavrine::toString(tavrine::VPNState::connected), QStringLiteral("VPNState.connected"));
-        QCOMPARE(tavrine::toString(tavrine::VPNState::disconnecting), QStringLiteral("VPNState.disconnecting"));
+        QCOMPARE(tavrine::vpnStateText(tavrine::VPNState::connected), QStringLiteral("VPNState.connected"));
+        QCOMPARE(tavrine::vpnStateText(tavrine::VPNState::disconnecting), QStringLiteral("VPNState.disconnecting"));
     }
 };
 

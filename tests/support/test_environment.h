@@ -42,3 +42,13 @@ inline void isolateUserFolders()
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+#include "models/vpn_models.h"
+
+namespace tavrine {
+// Readable states in QCOMPARE failures.
+inline char *toString(VPNState state)
+{
+    return qstrdup(qPrintable(vpnStateText(state)));
+}
+} // namespace tavrine

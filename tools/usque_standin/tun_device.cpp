@@ -1,5 +1,6 @@
 #include "tun_device.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_LINUX
@@ -48,8 +49,18 @@ QString setInterfaceAddress(int controlSocket, ifreq request, unsigned long comm
     return {};
 }
 
+// The tunnel carries IPv4 only, as a stand-in it has no use for the kernel's IPv6
+// link-local chatter (router solicitations), which would otherwise count as traffic.
+void disableIpv6(const char* interfaceName)
+{
+    QFile setting(QStringLiteral("/proc/sys/net/ipv6/conf/%1/disable_ipv6").arg(QString::fromLocal8Bit(interfaceName)));
+    if (setting.open(QIODevice::WriteOnly))
+        setting.write("1");
+}
+
 QString configureInterface(const ifreq& named, const QString& address, const QString& peer)
 {
+    disableIpv6(named.ifr_name);
     const int controlSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (controlSocket < 0)
         return systemError("socket");
