@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQuickStyle>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -56,6 +57,8 @@ int main(int argc, char *argv[])
     }
 
     QGuiApplication application(argc, argv);
+    // The interface is written for English (United States) only.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     describeApplication(parser);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrine VPN"));
     parser.process(application);

@@ -3,6 +3,8 @@
 // QML sees the services the root created as singletons of the module "Tavrine". The root
 // sets each instance before the first QML file loads; QML never owns them.
 
+#include "services/account_service.h"
+#include "services/update_service.h"
 #include "services/vpn_service.h"
 
 #include <QJSEngine>
@@ -22,6 +24,22 @@ struct ServiceSingleton
         QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
         return instance;
     }
+};
+
+struct AccountServiceForeign : ServiceSingleton<AccountService>
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::AccountService)
+    QML_NAMED_ELEMENT(AccountService)
+    QML_SINGLETON
+};
+
+struct UpdateServiceForeign : ServiceSingleton<UpdateService>
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::UpdateService)
+    QML_NAMED_ELEMENT(UpdateService)
+    QML_SINGLETON
 };
 
 struct VPNServiceForeign : ServiceSingleton<VPNService>

@@ -1,6 +1,9 @@
 #include "main/tavrine_app.h"
 
 #include "main/qml_services.h"
+#include "services/account_service.h"
+#include "services/api_service.h"
+#include "services/update_service.h"
 #include "services/usque_service.h"
 #include "services/vpn_service.h"
 
@@ -8,11 +11,22 @@
 
 namespace tavrine {
 
-TavrineApp::TavrineApp(QObject *parent)
+TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     : QObject(parent)
 {
-    m_usque = new UsqueService(this);
-    m_vpnService = new VPNService(m_usque, this);
+    m_api = new ApiService(std::move(options.api), this);
+    m_accountService = new AccountService(m_api, this); // starts restoring the account
+    m_updateService = new UpdateService({}, this);
+    m_usque = new UsqueService(this, options.usque);
+    m_vpnService = new VPNService(m_usque, this, options.vpn);
+
+    // The controller follows the account service: once now, then on every change.
+    m_vpnService->updateAccount(m_accountService);
+    connect(m_accountService, &AccountService::changed, m_vpnService,
+            [this] { m_vpnService->updateAccount(m_accountService); });
+
+    AccountServiceForeign::instance = m_accountService;
+    UpdateServiceForeign::instance = m_updateService;
     VPNServiceForeign::instance = m_vpnService;
 }
 
@@ -20,6 +34,9 @@ TavrineApp::~TavrineApp()
 {
     // The window goes before the services it shows.
     m_engine.reset();
+    m_vpnService->dispose();
+    AccountServiceForeign::instance = nullptr;
+    UpdateServiceForeign::instance = nullptr;
     VPNServiceForeign::instance = nullptr;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
-// The composition root: creates the long-lived services once, in registry order, binds
-// them to each other, makes them reachable from QML and shows the main window.
+// The composition root: creates the long-lived services once, in registry order (account,
+// then update, then connection controller), binds the controller to the account service,
+// makes them reachable from QML and shows the main window.
+
+#include "services/api_service.h"
+#include "services/usque_service.h"
+#include "services/vpn_service.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -10,24 +15,40 @@
 
 namespace tavrine {
 
+class AccountService;
+class ApiService;
+class UpdateService;
 class UsqueService;
 class VPNService;
+
+// What the services are built with. The defaults are the product's; tests aim the backend
+// client at a local server, keep the token in memory and shorten the waits.
+struct TavrineAppOptions
+{
+    ApiServiceOptions api;
+    UsqueTiming usque;
+    VpnTiming vpn;
+};
 
 class TavrineApp : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TavrineApp(QObject *parent = nullptr);
+    explicit TavrineApp(QObject *parent = nullptr, TavrineAppOptions options = {});
     ~TavrineApp() override;
 
     // Loads the main window; false when QML failed to load.
     bool show();
 
     QQmlApplicationEngine &engine() { return *m_engine; }
+    AccountService &accountService() { return *m_accountService; }
     VPNService &vpnService() { return *m_vpnService; }
 
 private:
+    ApiService *m_api = nullptr;
+    AccountService *m_accountService = nullptr;
+    UpdateService *m_updateService = nullptr;
     UsqueService *m_usque = nullptr;
     VPNService *m_vpnService = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
