@@ -1,0 +1,122 @@
+// The keychain credential store against a real Secret Service (gnome-keyring inside the test
+// D-Bus session, see tools/with-test-keyring.sh), checked from outside with secret-tool.
+
+#include "api_test_support.h"
+#include "test_environment.h"
+
+#include "services/preferences.h"
+
+#include <QProcess>
+#include <QUuid>
+#include <QtTest>
+
+using namespace tavrine;
+using namespace tavrine::test;
+
+namespace {
+
+constexpr int kSecretToolTimeoutMs = 15000; // a cold keyring daemon on a busy machine
+
+const QString kTokenKey = QStringLiteral("jwt_token");
+
+// What the Secret Service holds for QtKeychain's entry (service, key), read by secret-tool;
+// nothing when it holds none.
+std::optional<QString> secretServiceEntry(const QString &service, const QString &key)
+{
+    QProcess lookup;
+    lookup.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key});
+    if (!lookup.waitForFinished(kSecretToolTimeoutMs) || lookup.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(lookup.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestCredentialStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { clearPreferences(); }
+    void cleanup();
+
+    void secretsRoundTripThroughTheKeychain();
+    void tokenLeftInPreferencesMovesToTheKeychain();
+    void clientKeepsItsTokenUnderTavrine();
+
+private:
+    QString m_service; // one per run, so parallel runs never share entries
+};
+
+void TestCredentialStore::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
+             "needs a D-Bus session with a keyring: run under tools/with-test-keyring.sh");
+    m_service = QStringLiteral("Tavrine-test-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void TestCredentialStore::cleanup()
+{
+    KeychainCredentialStore store(m_service);
+    test::waitFor(store.remove(kTokenKey));
+    test::waitFor(store.remove(QStringLiteral("other")));
+    clearPreferences();
+}
+
+void TestCredentialStore::secretsRoundTripThroughTheKeychain()
+{
+    KeychainCredentialStore store(m_service);
+    QCOMPARE(test::waitFor(store.read(kTokenKey)), std::nullopt);
+    test::waitFor(store.write(kTokenKey, QStringLiteral("tok-1 ✓")));
+    test::waitFor(store.write(QStringLiteral("other"), QStringLiteral("o")));
+    QCOMPARE(test::waitFor(store.read(kTokenKey)), std::optional(QStringLiteral("tok-1 ✓")));
+    QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::optional(QStringLiteral("tok-1 ✓")));
+    QVERIFY(store.keepsSecretsAcrossRuns());
+
+    test::waitFor(store.write(kTokenKey, QStringLiteral("tok-2")));
+    QCOMPARE(test::waitFor(KeychainCredentialStore(m_service).read(kTokenKey)), std::optional(QStringLiteral("tok-2")));
+
+    test::waitFor(store.remove(kTokenKey));
+    QCOMPARE(test::waitFor(store.read(kTokenKey)), std::nullopt);
+    QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::nullopt);
+    QCOMPARE(test::waitFor(store.read(QStringLiteral("other"))), std::optional(QStringLiteral("o")));
+    test::waitFor(store.remove(kTokenKey)); // removing what is not there succeeds
+}
+
+void TestCredentialStore::tokenLeftInPreferencesMovesToTheKeychain()
+{
+    Preferences().setText(kTokenKey, QStringLiteral("tok-legacy"));
+    Preferences().setText(QStringLiteral("account_id"), QStringLiteral("ab12"));
+    KeychainCredentialStore store(m_service);
+    ApiServiceOptions options;
+    options.credentialStore = &store;
+    ApiService client(options);
+    test::waitFor(client.init());
+
+    QCOMPARE(client.accessToken(), std::optional(QStringLiteral("tok-legacy")));
+    QCOMPARE(client.accountId(), std::optional(QStringLiteral("AB12")));
+    QVERIFY(!Preferences().contains(kTokenKey));
+    QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::optional(QStringLiteral("tok-legacy")));
+
+    ApiService restarted(options); // the next start finds it in the keychain
+    test::waitFor(restarted.init());
+    QCOMPARE(restarted.accessToken(), std::optional(QStringLiteral("tok-legacy")));
+}
+
+// The client's own store is the keychain, under the service name "Tavrine".
+void TestCredentialStore::clientKeepsItsTokenUnderTavrine()
+{
+    const QString service = QString::fromLatin1(KeychainCredentialStore::kDefaultServiceName);
+    ApiService client;
+    test::waitFor(client.init());
+    test::waitFor(client.saveAuth(QStringLiteral("tok-default"), QStringLiteral("ab12")));
+    QCOMPARE(secretServiceEntry(service, kTokenKey), std::optional(QStringLiteral("tok-default")));
+
+    test::waitFor(client.clearAuth());
+    QCOMPARE(secretServiceEntry(service, kTokenKey), std::nullopt);
+}
+
+TAVRINE_TEST_MAIN(TestCredentialStore, QCoreApplication)
+#include "tst_credential_store.moc"
