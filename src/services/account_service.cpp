@@ -194,42 +194,36 @@ QCoro::Task<bool> AccountService::createAccount(QString pin)
         notify();
         co_return false;
     }
-    QPointer self(this);
-    std::optional<QString> failure;
-    try {
-        const auto fingerprint = co_await m_fingerprint.get();
-        const auto result = co_await m_api->registerAccount(pin, platformName(), platformName(), fingerprint);
-        if (!self)
-            co_return false;
-        signedInAs(result.accountId);
-    } catch (const ApiException &error) {
-        failure = createFailureText(error);
-    } catch (const std::exception &) {
-        failure = QStringLiteral("Failed to create account. Check your connection.");
-    }
-    if (!self)
-        co_return false;
-    if (failure)
-        m_error = failure;
-    notify();
-    co_return !failure;
+    co_return co_await signIn(Flow::create, QString(), std::move(pin));
 }
 
 QCoro::Task<bool> AccountService::loginWithPin(QString accountId, QString pin)
+{
+    co_return co_await signIn(Flow::login, accountId.trimmed().toUpper(), std::move(pin));
+}
+
+QCoro::Task<bool> AccountService::signIn(Flow flow, QString accountId, QString pin)
 {
     QPointer self(this);
     std::optional<QString> failure;
     try {
         const auto fingerprint = co_await m_fingerprint.get();
-        const auto result = co_await m_api->login(accountId.trimmed().toUpper(), pin, platformName(), platformName(),
-                                                  fingerprint);
+        QString signedInId;
+        if (flow == Flow::create) {
+            const auto result = co_await m_api->registerAccount(pin, platformName(), platformName(), fingerprint);
+            signedInId = result.accountId;
+        } else {
+            const auto result = co_await m_api->login(accountId, pin, platformName(), platformName(), fingerprint);
+            signedInId = result.accountId;
+        }
         if (!self)
             co_return false;
-        signedInAs(result.accountId);
+        signedInAs(signedInId);
     } catch (const ApiException &error) {
-        failure = loginFailureText(error);
+        failure = flow == Flow::create ? createFailureText(error) : loginFailureText(error);
     } catch (const std::exception &) {
-        failure = QStringLiteral("Login failed. Check your connection.");
+        failure = flow == Flow::create ? QStringLiteral("Failed to create account. Check your connection.")
+                                       : QStringLiteral("Login failed. Check your connection.");
     }
     if (!self)
         co_return false;

@@ -71,7 +71,11 @@ Q_SIGNALS:
     void initialized();
 
 private:
+    enum class Flow { create, login };
+
     [[nodiscard]] QCoro::Task<> init();
+    // Registers or logs in, then signs in as the account the backend names.
+    [[nodiscard]] QCoro::Task<bool> signIn(Flow flow, QString accountId, QString pin);
     void loadLocalAccount(Preferences &preferences);
     void saveAccountLocal(Preferences &preferences) const;
     void signedInAs(const QString &accountId);
