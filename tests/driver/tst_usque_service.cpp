@@ -27,6 +27,9 @@ using tavrine::UsqueTiming;
 
 namespace {
 
+// Qt's default (coarse) timers may fire up to 5 % early.
+constexpr double kCoarseTimerSlack = 0.95;
+
 // Short waits for the cases that do not test the waits themselves.
 UsqueTiming quickTiming()
 {
@@ -240,7 +243,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         tavrine::test::waitFor(driver.connect());
-        QVERIFY(clock.elapsed() >= 3000);
+        QVERIFY(clock.elapsed() >= 3000 * kCoarseTimerSlack);
         QVERIFY(driver.holdsClient());
         QVERIFY(driver.isConnected());
         const auto calls = invocations(m_log);
@@ -349,7 +352,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         tavrine::test::waitFor(driver.disconnect());
-        QVERIFY(clock.elapsed() >= 800 + 300);
+        QVERIFY(clock.elapsed() >= (800 + 300) * kCoarseTimerSlack);
         QTRY_VERIFY(!tavrine::platform::isProcessRunning(tavrine::platform::tunnelClientFileName()));
     }
 
