@@ -1,0 +1,28 @@
+#pragma once
+
+// The product's mark: four corner brackets, like a viewfinder's, around a solid blue dot.
+// Each bracket arm lies on the edge of the square, so half of its stroke (and its square cap)
+// falls outside it: the mark is drawn unclipped, see tavrine_logo_item.h.
+
+#include <QSizeF>
+
+class QPainter;
+
+namespace tavrine {
+
+namespace tavrine_logo {
+inline constexpr qreal kStrokeFraction = 0.083; // of the width
+inline constexpr qreal kArmFraction = 0.23;     // of the width, for both arms of a corner
+inline constexpr qreal kDotRadiusFraction = 0.133;
+
+// How far the brackets reach beyond each edge of a mark of width `width`.
+constexpr qreal overhang(qreal width)
+{
+    return kStrokeFraction * width / 2.0;
+}
+} // namespace tavrine_logo
+
+// Draws the mark into the rectangle (0, 0, size) with its origin at the top left.
+void paintTavrineLogo(QPainter &painter, QSizeF size);
+
+} // namespace tavrine

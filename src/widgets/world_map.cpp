@@ -1,0 +1,210 @@
+#include "widgets/world_map.h"
+
+#include "widgets/blurred_disc.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+
+namespace tavrine {
+
+namespace world_map {
+namespace {
+
+const QColor kBackground(0xFF, 0xFF, 0xFF);
+const QColor kGraticuleColour(0xD8, 0xDC, 0xDD);
+const QColor kLandColour(0xC2, 0xC8, 0xCA);
+const QColor kSiteColour(0x16, 0x3F, 0x8F);
+const QColor kCentreColour(0xFF, 0xFF, 0xFF);
+const QColor kLabelText(0x4A, 0x55, 0x5C);
+const QColor kLabelFill(0xFF, 0xFF, 0xFF);
+const QColor kLabelBorder(0xD8, 0xDC, 0xDD);
+
+// All sizes in virtual units, multiplied by the horizontal scale when drawn.
+constexpr qreal kGraticuleWidth = 0.5;
+constexpr double kMeridianStepDegrees = 30.0;
+constexpr std::array kParallels{60.0, 30.0, 0.0, -30.0, -60.0};
+constexpr qreal kLandDotRadius = 3.2;
+constexpr qreal kLandColumnSpacing = 20.0; // 5 degrees of longitude
+constexpr qreal kSiteRadius = 4.0;
+constexpr qreal kActiveSiteRadius = 5.0;
+constexpr qreal kCentreRadius = 2.0;
+constexpr qreal kHaloRadius = 16.0;
+constexpr qreal kHaloSigma = 8.0;
+constexpr qreal kHaloOpacity = 0.14;
+constexpr qreal kLabelFontSize = 11.0;
+constexpr qreal kLabelLetterSpacing = 1.4; // not scaled: a property of the type, not the map
+constexpr qreal kLabelOffset = 10.0;
+constexpr qreal kLabelBorderWidth = 0.8;
+// The label box's margin and corner radius stay in device units at every scale.
+constexpr qreal kLabelBoxMargin = 2.0;
+constexpr qreal kLabelBoxRadius = 2.0;
+
+// Tap search: how near a site a tap must land (virtual units) and how near a location must
+// lie to that site (degrees) to be picked through it.
+constexpr qreal kTapReach = 25.0;
+constexpr double kSiteCatchmentDegrees = 5.0;
+// A site lights up for a selected location closer than this in latitude and in longitude.
+constexpr double kActiveSiteDegrees = 2.0;
+
+struct Scale
+{
+    qreal x;
+    qreal y;
+};
+
+Scale scaleFor(QSizeF size)
+{
+    return {size.width() / kVirtualWidth, size.height() / kVirtualHeight};
+}
+
+void paintGraticule(QPainter &painter, QSizeF size, Scale scale)
+{
+    painter.setPen(QPen(kGraticuleColour, kGraticuleWidth * scale.x));
+    for (double longitude = -180.0; longitude <= 180.0; longitude += kMeridianStepDegrees) {
+        const qreal x = projectX(longitude) * scale.x;
+        painter.drawLine(QPointF(x, 0.0), QPointF(x, size.height()));
+    }
+    for (const double latitude : kParallels) {
+        const qreal y = projectY(latitude) * scale.y;
+        painter.drawLine(QPointF(0.0, y), QPointF(size.width(), y));
+    }
+}
+
+void paintLand(QPainter &painter, Scale scale)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLandColour);
+    const qreal radius = kLandDotRadius * scale.x;
+    for (int row = 0; row < kLandRows; ++row) {
+        const qreal y = projectY(kLandTopLatitude - kLandRowStepDegrees * row) * scale.y;
+        for (const auto &span : landRow(row)) {
+            for (int column = span.first; column <= span.last; ++column)
+                painter.drawEllipse(QPointF(kLandColumnSpacing * column * scale.x, y), radius, radius);
+        }
+    }
+}
+
+QFont labelFont(const QPaintDevice &device, Scale scale)
+{
+    QFont font(QStringLiteral("JetBrains Mono"));
+    // Point size, because pixel sizes are whole numbers; the device's resolution turns it back
+    // into kLabelFontSize * scale pixels.
+    font.setPointSizeF(kLabelFontSize * scale.x * 72.0 / device.logicalDpiY());
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kLabelLetterSpacing);
+    font.setHintingPreference(QFont::PreferNoHinting); // keeps fractional sizes in proportion
+    return font;
+}
+
+void paintLabel(QPainter &painter, QPointF site, Scale scale, const Site &data)
+{
+    const QString text = QLatin1Char(' ') + QString::fromLatin1(data.code.data(), qsizetype(data.code.size()))
+        + QLatin1Char(' ');
+    const QFont font = labelFont(*painter.device(), scale);
+    const QFontMetricsF metrics(font, painter.device());
+    const qreal width = metrics.horizontalAdvance(text);
+    const qreal height = metrics.height();
+    const QPointF textTopLeft(site.x() + kLabelOffset * scale.x, site.y() - height / 2.0);
+
+    const QRectF box(textTopLeft.x() - kLabelBoxMargin, textTopLeft.y() - kLabelBoxMargin,
+                     width + 2 * kLabelBoxMargin, height + 2 * kLabelBoxMargin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLabelFill);
+    painter.drawRoundedRect(box, kLabelBoxRadius, kLabelBoxRadius);
+    painter.setPen(QPen(kLabelBorder, kLabelBorderWidth * scale.x));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, kLabelBoxRadius, kLabelBoxRadius);
+
+    painter.setFont(font);
+    painter.setPen(kLabelText);
+    painter.drawText(QPointF(textTopLeft.x(), textTopLeft.y() + metrics.ascent()), text);
+}
+
+void paintSite(QPainter &painter, const Site &site, QSizeF size, Scale scale, bool active)
+{
+    const QPointF centre = sitePosition(site, size);
+    if (active) {
+        QColor halo = kSiteColour;
+        halo.setAlphaF(kHaloOpacity);
+        paintBlurredDisc(painter, centre, kHaloRadius * scale.x, kHaloSigma * scale.x, halo);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kSiteColour);
+    const qreal radius = (active ? kActiveSiteRadius : kSiteRadius) * scale.x;
+    painter.drawEllipse(centre, radius, radius);
+    if (!active)
+        return;
+    painter.setBrush(kCentreColour);
+    painter.drawEllipse(centre, kCentreRadius * scale.x, kCentreRadius * scale.x);
+    paintLabel(painter, centre, scale, site);
+}
+
+} // namespace
+
+QPointF sitePosition(const Site &site, QSizeF size)
+{
+    const auto scale = scaleFor(size);
+    return {projectX(site.longitude) * scale.x, projectY(site.latitude) * scale.y};
+}
+
+bool isSiteActive(const Site &site, const MapData &data)
+{
+    if (!data.selectedId)
+        return false;
+    for (const auto &server : data.servers) {
+        if (server.id == *data.selectedId && std::abs(server.latitude - site.latitude) < kActiveSiteDegrees
+            && std::abs(server.longitude - site.longitude) < kActiveSiteDegrees)
+            return true;
+    }
+    return false;
+}
+
+std::optional<ServerConfig> serverAtTap(QPointF tap, QSizeF size, const QList<ServerConfig> &servers)
+{
+    if (size.isEmpty())
+        return std::nullopt;
+    const QPointF virtualTap(tap.x() / size.width() * kVirtualWidth, tap.y() / size.height() * kVirtualHeight);
+    qreal best = kTapReach;
+    std::optional<ServerConfig> chosen;
+    for (const auto &site : sites()) {
+        const qreal distance = std::hypot(virtualTap.x() - projectX(site.longitude),
+                                          virtualTap.y() - projectY(site.latitude));
+        if (!(distance < best))
+            continue;
+        for (const auto &server : servers) {
+            const double degrees = std::hypot(server.latitude - site.latitude, server.longitude - site.longitude);
+            if (degrees < kSiteCatchmentDegrees) {
+                chosen = server;
+                best = distance;
+                break;
+            }
+        }
+    }
+    return chosen;
+}
+
+} // namespace world_map
+
+void paintWorldMap(QPainter &painter, QSizeF size, const MapData &data)
+{
+    using namespace world_map;
+    if (size.isEmpty())
+        return;
+    const auto scale = scaleFor(size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRectF(QPointF(0, 0), size), kBackground);
+    paintGraticule(painter, size, scale);
+    paintLand(painter, scale);
+    for (const auto &site : sites())
+        paintSite(painter, site, size, scale, isSiteActive(site, data));
+    painter.restore();
+}
+
+} // namespace tavrine

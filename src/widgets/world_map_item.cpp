@@ -1,0 +1,110 @@
+#include "widgets/world_map_item.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tavrine {
+
+WorldMap::WorldMap(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setOpaquePainting(true); // the map fills every pixel with its white background
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+QVariantList WorldMap::servers() const
+{
+    QVariantList list;
+    list.reserve(m_data.servers.size());
+    for (const auto &server : m_data.servers)
+        list.append(QVariant::fromValue(server));
+    return list;
+}
+
+void WorldMap::setServers(const QVariantList &servers)
+{
+    QList<ServerConfig> converted;
+    converted.reserve(servers.size());
+    for (const auto &value : servers) {
+        if (value.canConvert<ServerConfig>())
+            converted.append(value.value<ServerConfig>());
+    }
+    const auto sameIds = [](const QList<ServerConfig> &a, const QList<ServerConfig> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i].id != b[i].id || a[i].latitude != b[i].latitude || a[i].longitude != b[i].longitude)
+                return false;
+        }
+        return true;
+    };
+    if (sameIds(converted, m_data.servers))
+        return;
+    // Kept for the next repaint and for taps; a new list alone does not redraw the map.
+    m_data.servers = std::move(converted);
+    Q_EMIT serversChanged();
+}
+
+void WorldMap::setSelectedId(const QString &id)
+{
+    std::optional<QString> selected = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    if (selected == m_data.selectedId)
+        return;
+    m_data.selectedId = std::move(selected);
+    update();
+    Q_EMIT selectedIdChanged();
+}
+
+void WorldMap::setBottomCornerRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, m_bottomCornerRadius))
+        return;
+    m_bottomCornerRadius = radius;
+    setOpaquePainting(radius <= 0.0);
+    update();
+    Q_EMIT bottomCornerRadiusChanged();
+}
+
+void WorldMap::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void WorldMap::paint(QPainter *painter)
+{
+    m_paintCount.fetch_add(1);
+    const QSizeF size(width(), height());
+    if (m_bottomCornerRadius > 0.0) {
+        // Square at the top (it sits under the card's caption strip), rounded at the bottom.
+        const qreal r = m_bottomCornerRadius;
+        QPainterPath shape;
+        shape.moveTo(0, 0);
+        shape.lineTo(size.width(), 0);
+        shape.lineTo(size.width(), size.height() - r);
+        shape.arcTo(QRectF(size.width() - 2 * r, size.height() - 2 * r, 2 * r, 2 * r), 0, -90);
+        shape.lineTo(r, size.height());
+        shape.arcTo(QRectF(0, size.height() - 2 * r, 2 * r, 2 * r), 270, -90);
+        shape.closeSubpath();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(shape);
+    }
+    paintWorldMap(*painter, size, m_data);
+}
+
+void WorldMap::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (const auto server = world_map::serverAtTap(event->position(), QSizeF(width(), height()), m_data.servers))
+        Q_EMIT serverTapped(server->id);
+}
+
+void WorldMap::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept(); // the press acted already
+}
+
+} // namespace tavrine

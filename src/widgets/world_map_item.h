@@ -1,0 +1,65 @@
+#pragma once
+
+// The dot world map for QML:
+//   WorldMap { servers: VPNService.servers; selectedId: VPNService.selectedServerId
+//              onServerTapped: (id) => VPNService.selectServerById(id) }
+// It repaints only when the selected id or its size changes; a new location list on its own
+// is taken for the next repaint but does not cause one.
+
+#include "widgets/world_map.h"
+
+#include <QQuickPaintedItem>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+
+namespace tavrine {
+
+class WorldMap : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // ServerConfig values, in catalogue order.
+    Q_PROPERTY(QVariantList servers READ servers WRITE setServers NOTIFY serversChanged)
+    // The selected location's id; empty when nothing is selected.
+    Q_PROPERTY(QString selectedId READ selectedId WRITE setSelectedId NOTIFY selectedIdChanged)
+    // Rounds the two bottom corners, so the map fits the card that holds it.
+    Q_PROPERTY(qreal bottomCornerRadius READ bottomCornerRadius WRITE setBottomCornerRadius NOTIFY
+                   bottomCornerRadiusChanged)
+    // How many times the map has been drawn: lets a test see the repaint rule at work.
+    Q_PROPERTY(int paintCount READ paintCount CONSTANT)
+
+public:
+    explicit WorldMap(QQuickItem *parent = nullptr);
+
+    QVariantList servers() const;
+    void setServers(const QVariantList &servers);
+    QString selectedId() const { return m_data.selectedId.value_or(QString()); }
+    void setSelectedId(const QString &id);
+    qreal bottomCornerRadius() const { return m_bottomCornerRadius; }
+    void setBottomCornerRadius(qreal radius);
+    int paintCount() const { return m_paintCount.load(); }
+
+    // Runs on the render thread: reads the data, creates nothing, emits nothing.
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void serversChanged();
+    void selectedIdChanged();
+    void bottomCornerRadiusChanged();
+    // A tap-down picked this location (also when it is already the selected one).
+    void serverTapped(const QString &id);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    MapData m_data;
+    qreal m_bottomCornerRadius = 0.0;
+    std::atomic<int> m_paintCount{0};
+};
+
+} // namespace tavrine
