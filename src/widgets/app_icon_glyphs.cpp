@@ -122,6 +122,17 @@ void drawArrowBack(QPainter &p)
     p.drawPolyline(head.data(), int(head.size()));
 }
 
+void drawPerson(QPainter &p)
+{
+    // A head above the curve of the shoulders.
+    p.drawEllipse(QPointF(12.0, 8.0), 3.5, 3.5);
+    QPainterPath shoulders;
+    shoulders.moveTo(5.0, 20.0);
+    shoulders.cubicTo(5.0, 15.5, 8.5, 13.5, 12.0, 13.5);
+    shoulders.cubicTo(15.5, 13.5, 19.0, 15.5, 19.0, 20.0);
+    p.drawPath(shoulders);
+}
+
 struct Glyph
 {
     QStringView name;
@@ -139,6 +150,7 @@ constexpr std::array kGlyphs{
     Glyph{u"check-circle", drawCheckCircle},
     Glyph{u"info", drawInfo},
     Glyph{u"arrow-back", drawArrowBack},
+    Glyph{u"person", drawPerson},
 };
 
 const Glyph *findGlyph(QStringView name)
