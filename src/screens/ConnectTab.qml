@@ -2,13 +2,36 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrine
 
-// First tab: connection state, exit location and the connect button. For now the header
-// title and the scrolling page that the content will fill.
+// First tab: the connection state, the exit location on the map, the location selector and
+// picker, the connect button and, only while connected, the connection's figures. Everything
+// shown comes from VPNService and AccountService; every action is a call on the controller,
+// or opens the sign-in sheet when there is no account yet.
 Item {
     id: tab
 
     // The state dot's breathing value (0..1), owned by HomeScreen so it outlives tab switches.
     property real pulse: 0
+
+    readonly property bool hasSelection: VPNService.selectedServerId.length > 0
+
+    function openSignInSheet() {
+        const sheet = signInSheetComponent.createObject(tab)
+        // Each opening starts afresh; closing drops what was typed.
+        sheet.closed.connect(sheet.destroy)
+        sheet.open()
+    }
+
+    ConnectTabModel {
+        id: tabModel
+        vpnService: VPNService
+        accountService: AccountService
+        onSignInRequested: tab.openSignInSheet()
+    }
+
+    Component {
+        id: signInSheetComponent
+        SignInSheet { objectName: "signInSheet" }
+    }
 
     ScrollView {
         id: scroller
@@ -21,13 +44,112 @@ Item {
             padding: Theme.pagePadding
             spacing: 16
 
-            Text {
-                text: "Tavrine VPN"
-                color: Theme.ink
-                font: Theme.pageTitleFont
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
+            readonly property real innerWidth: width - leftPadding - rightPadding
+
+            // Header: the mark and the title at the left, the state chip at the right.
+            Item {
+                width: parent.innerWidth
+                height: Math.max(titleRow.height, chip.height)
+
+                Row {
+                    id: titleRow
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+
+                    TavrineLogo {
+                        objectName: "headerLogo"
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 26
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Tavrine VPN"
+                        color: Theme.ink
+                        font: Theme.pageTitleFont
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                }
+
+                StateChip {
+                    id: chip
+                    objectName: "stateChip"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    tone: tabModel.tone
+                    label: tabModel.stateLabel
+                    pulse: tab.pulse
+                }
+            }
+
+            MapCard {
+                objectName: "mapCard"
+                width: parent.innerWidth
+                servers: VPNService.servers
+                selectedId: VPNService.selectedServerId
+                hasSelection: tab.hasSelection
+                selectedName: tab.hasSelection ? VPNService.selectedServer.name : ""
+                // Only the selection changes; the tunnel is left as it is.
+                onServerTapped: (id) => VPNService.selectServerById(id)
+            }
+
+            LocationSelector {
+                objectName: "locationSelector"
+                width: parent.innerWidth
+                hasSelection: tab.hasSelection
+                countryCode: tab.hasSelection ? VPNService.selectedServer.countryCode : ""
+                name: tab.hasSelection ? VPNService.selectedServer.name : ""
+                onClicked: picker.openWith(VPNService.servers, VPNService.selectedServerId, tabModel.connected)
+            }
+
+            RaisedButton {
+                id: connectButton
+                objectName: "connectButton"
+                width: parent.innerWidth
+                height: 48
+                text: tabModel.buttonLabel
+                enabled: tabModel.buttonEnabled
+                fillColor: tabModel.buttonDisconnects ? Theme.ink : Theme.accent
+                onClicked: tabModel.pressButton()
+
+                contentItem: Item {
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 10
+
+                        Spinner {
+                            objectName: "connectSpinner"
+                            visible: tabModel.buttonSpinner
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 16
+                            strokeWidth: 2
+                            color: Theme.white
+                            opacity: 0.8
+                        }
+                        Text {
+                            objectName: "connectButtonLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: connectButton.text
+                            font: connectButton.font
+                            color: connectButton.labelColor
+                        }
+                    }
+                }
+            }
+
+            StatsCard {
+                objectName: "statsCard"
+                visible: tabModel.connected
+                width: parent.innerWidth
+                stats: VPNService.stats
             }
         }
+    }
+
+    LocationPicker {
+        id: picker
+        objectName: "locationPicker"
+        onChosen: (server) => tabModel.switchServer(server)
     }
 }

@@ -1,0 +1,71 @@
+import QtQuick
+import Tavrine
+
+// The live state at the top right of the Connect tab: a white chip with a hairline border,
+// a 7 x 7 state dot and the state's name. While connected the dot glows, breathing with
+// `pulse` between opacity 0.4 and 0.7.
+Rectangle {
+    id: chip
+
+    // ConnectTabModel.Tone
+    property int tone: ConnectTabModel.Idle
+    property string label
+    // 0..1, from the main window's pulse animation.
+    property real pulse: 0
+
+    readonly property color labelColor: tone === ConnectTabModel.Connected ? Theme.green
+                                      : tone === ConnectTabModel.Connecting ? Theme.amber
+                                      : Theme.grey
+    readonly property color dotColor: tone === ConnectTabModel.Idle ? Theme.strongLine : labelColor
+    readonly property real glowBlurRadius: 6
+    readonly property real glowOpacity: 0.4 + 0.3 * pulse
+
+    implicitWidth: content.implicitWidth + 20
+    implicitHeight: content.implicitHeight + 12
+    color: Theme.white
+    border.width: 1
+    border.color: Theme.line
+    radius: Theme.radiusSmall
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 7
+
+        Item {
+            width: 7
+            height: 7
+            anchors.verticalCenter: parent.verticalCenter
+
+            BlurredDisc {
+                objectName: "stateGlow"
+                anchors.centerIn: parent
+                visible: chip.tone === ConnectTabModel.Connected
+                color: Theme.green
+                discRadius: 3.5
+                // A shadow's blur radius r is a Gaussian of sigma 0.57735 r + 0.5.
+                sigma: chip.glowBlurRadius * 0.57735 + 0.5
+                opacity: chip.glowOpacity
+            }
+            Rectangle {
+                objectName: "stateDot"
+                anchors.fill: parent
+                radius: width / 2
+                color: chip.dotColor
+            }
+        }
+
+        Text {
+            objectName: "stateLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.label
+            color: chip.labelColor
+            font.family: Theme.monoFamily
+            font.pixelSize: 10
+            font.weight: Font.Medium
+            font.letterSpacing: 1.5
+        }
+    }
+}

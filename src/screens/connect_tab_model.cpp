@@ -1,0 +1,120 @@
+#include "screens/connect_tab_model.h"
+
+namespace tavrine {
+
+ConnectTabModel::ConnectTabModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ConnectTabModel::follow(QObject *service)
+{
+    if (service)
+        connect(service, SIGNAL(changed()), this, SIGNAL(changed()));
+}
+
+void ConnectTabModel::setVpnService(VPNService *service)
+{
+    if (service == m_vpn)
+        return;
+    if (m_vpn)
+        disconnect(m_vpn, nullptr, this, nullptr);
+    m_vpn = service;
+    follow(service);
+    Q_EMIT changed();
+}
+
+void ConnectTabModel::setAccountService(AccountService *service)
+{
+    if (service == m_account)
+        return;
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = service;
+    follow(service);
+    Q_EMIT changed();
+}
+
+ConnectTabModel::Tone ConnectTabModel::tone() const
+{
+    switch (state()) {
+    case VPNState::connected:
+        return Tone::Connected;
+    case VPNState::connecting:
+        return Tone::Connecting;
+    case VPNState::disconnected:
+    case VPNState::disconnecting:
+    case VPNState::error:
+        break;
+    }
+    return Tone::Idle;
+}
+
+QString ConnectTabModel::stateLabel() const
+{
+    switch (tone()) {
+    case Tone::Connected:
+        return QStringLiteral("CONNECTED");
+    case Tone::Connecting:
+        return QStringLiteral("CONNECTING");
+    case Tone::Idle:
+        break;
+    }
+    return QStringLiteral("DISCONNECTED");
+}
+
+QString ConnectTabModel::buttonLabel() const
+{
+    switch (state()) {
+    case VPNState::connected:
+        return QStringLiteral("Disconnect");
+    case VPNState::connecting:
+        return QStringLiteral("Connecting...");
+    case VPNState::disconnecting:
+        return QStringLiteral("Disconnecting...");
+    case VPNState::disconnected:
+    case VPNState::error:
+        break;
+    }
+    return QStringLiteral("Connect");
+}
+
+bool ConnectTabModel::buttonEnabled() const
+{
+    // A connect that is being made or a tunnel being taken down cannot be pressed again.
+    return state() != VPNState::connecting && state() != VPNState::disconnecting;
+}
+
+bool ConnectTabModel::buttonSpinner() const
+{
+    return state() == VPNState::connecting;
+}
+
+bool ConnectTabModel::buttonDisconnects() const
+{
+    return state() == VPNState::connected;
+}
+
+void ConnectTabModel::pressButton()
+{
+    if (!m_vpn || !buttonEnabled())
+        return;
+    if (state() == VPNState::connected) {
+        m_vpn->disconnectTunnel();
+        return;
+    }
+    if (!m_account || !m_account->isSignedIn()) {
+        Q_EMIT signInRequested();
+        return;
+    }
+    m_vpn->connectTunnel();
+}
+
+void ConnectTabModel::switchServer(const QVariant &server)
+{
+    if (!m_vpn || !server.canConvert<ServerConfig>())
+        return;
+    QCoro::connect(m_vpn->switchServer(server.value<ServerConfig>()), m_vpn.data(), [] {});
+}
+
+} // namespace tavrine

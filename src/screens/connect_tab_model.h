@@ -1,0 +1,74 @@
+#pragma once
+
+// The Connect tab's reading of the connection controller and the account service: what the
+// state chip and the connect button say in each state, whether the statistics card shows,
+// and what the button and the location picker do.
+
+#include "services/account_service.h"
+#include "services/vpn_service.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace tavrine {
+
+class ConnectTabModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tavrine::VPNService *vpnService READ vpnService WRITE setVpnService NOTIFY changed)
+    Q_PROPERTY(tavrine::AccountService *accountService READ accountService WRITE setAccountService NOTIFY changed)
+
+    Q_PROPERTY(Tone tone READ tone NOTIFY changed)
+    Q_PROPERTY(QString stateLabel READ stateLabel NOTIFY changed)
+    Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
+    Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
+    // The button shows a spinner before its label.
+    Q_PROPERTY(bool buttonSpinner READ buttonSpinner NOTIFY changed)
+    // The button takes the tunnel down (and is drawn in ink rather than accent blue).
+    Q_PROPERTY(bool buttonDisconnects READ buttonDisconnects NOTIFY changed)
+    Q_PROPERTY(bool connected READ connected NOTIFY changed)
+
+public:
+    // The colour family of the state chip.
+    enum class Tone { Idle, Connecting, Connected };
+    Q_ENUM(Tone)
+
+    explicit ConnectTabModel(QObject *parent = nullptr);
+
+    VPNService *vpnService() const { return m_vpn; }
+    void setVpnService(VPNService *service);
+    AccountService *accountService() const { return m_account; }
+    void setAccountService(AccountService *service);
+
+    Tone tone() const;
+    QString stateLabel() const;
+    QString buttonLabel() const;
+    bool buttonEnabled() const;
+    bool buttonSpinner() const;
+    bool buttonDisconnects() const;
+    bool connected() const { return state() == VPNState::connected; }
+
+    // The connect button: disconnects while connected; otherwise connects, or, without an
+    // account, asks for the sign-in sheet instead. Does nothing while the button is disabled.
+    Q_INVOKABLE void pressButton();
+    // A picker row: makes `server` (a ServerConfig) the selected location and (re)connects.
+    Q_INVOKABLE void switchServer(const QVariant &server);
+
+Q_SIGNALS:
+    void changed();
+    // No account exists: the sign-in sheet should open (and nothing was connected).
+    void signInRequested();
+
+private:
+    VPNState state() const { return m_vpn ? m_vpn->state() : VPNState::disconnected; }
+    void follow(QObject *service);
+
+    QPointer<VPNService> m_vpn;
+    QPointer<AccountService> m_account;
+};
+
+} // namespace tavrine
