@@ -2,9 +2,16 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrine
 
-// Second tab: every location of the catalogue. For now the caption and the scrolling page.
+// Second tab: every location of the catalogue in its order, the selected one tinted and
+// checked. A tap selects; only while connected does it also reconnect (at once, without the
+// picker's pause). Rebuilt from VPNService whenever it notifies.
 Item {
     id: screen
+
+    LocationsModel {
+        id: locations
+        vpnService: VPNService
+    }
 
     ScrollView {
         id: scroller
@@ -17,12 +24,74 @@ Item {
             padding: Theme.pagePadding
             spacing: 8
 
+            readonly property real innerWidth: width - leftPadding - rightPadding
+
             Text {
                 text: "LOCATIONS"
                 color: Theme.grey
                 font: Theme.captionFont
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
+            }
+
+            Text {
+                objectName: "locationsCount"
+                bottomPadding: 8
+                text: "All " + locations.count + " locations available"
+                color: Theme.slate
+                font.family: Theme.sansFamily
+                font.pixelSize: 14
+            }
+
+            // The bordered box: rows with hairlines between them, none after the last.
+            Item {
+                objectName: "locationsBox"
+                width: parent.innerWidth
+                height: rows.height + 2
+
+                Column {
+                    id: rows
+                    x: 1
+                    y: 1
+                    width: parent.width - 2
+
+                    Repeater {
+                        id: repeater
+                        model: locations
+
+                        Column {
+                            id: entry
+                            required property int index
+                            required property var server
+                            required property string serverId
+
+                            width: rows.width
+
+                            LocationRow {
+                                objectName: "locationRow_" + entry.serverId
+                                width: parent.width
+                                server: entry.server
+                                selected: VPNService.selectedServerId.length > 0
+                                          && entry.serverId === VPNService.selectedServerId
+                                onClicked: locations.choose(entry.server)
+                            }
+                            Rectangle {
+                                visible: entry.index < repeater.count - 1
+                                width: parent.width
+                                height: 1
+                                color: Theme.line
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    radius: Theme.radiusLarge
+                    border.width: 1
+                    border.color: Theme.strongLine
+                }
             }
         }
     }
