@@ -7,8 +7,10 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tavrine {
 
@@ -51,6 +53,46 @@ constexpr double kSiteCatchmentDegrees = 5.0;
 // A site lights up for a selected location closer than this in latitude and in longitude.
 constexpr double kActiveSiteDegrees = 2.0;
 
+// Small filled circles are drawn as polygons fine enough to be indistinguishable from the
+// painter's own ellipses (at most this far off the true circle, in device pixels) and about
+// four times faster: the map draws nearly a thousand of them per repaint.
+constexpr qreal kCircleToleranceDevicePx = 0.05;
+constexpr int kMinCircleVertices = 8;
+
+// The outline of one circle radius, moved to each centre in turn.
+class CircleOutline
+{
+public:
+    CircleOutline(const QPainter &painter, qreal radius)
+    {
+        const qreal deviceScale = std::max(std::abs(painter.deviceTransform().m11()), 1e-6);
+        const qreal deviceRadius = radius * deviceScale;
+        int vertices = kMinCircleVertices;
+        if (deviceRadius > kCircleToleranceDevicePx) {
+            const qreal step = 2.0 * std::acos(1.0 - kCircleToleranceDevicePx / deviceRadius);
+            vertices = std::max(kMinCircleVertices, int(std::ceil(2.0 * M_PI / step)));
+        }
+        m_offsets.resize(vertices);
+        m_points.resize(vertices);
+        for (int i = 0; i < vertices; ++i) {
+            const qreal angle = 2.0 * M_PI * i / vertices;
+            m_offsets[i] = QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        }
+    }
+
+    // Fills the circle at `centre` with the painter's brush.
+    void fill(QPainter &painter, QPointF centre)
+    {
+        for (size_t i = 0; i < m_offsets.size(); ++i)
+            m_points[i] = centre + m_offsets[i];
+        painter.drawConvexPolygon(m_points.data(), int(m_points.size()));
+    }
+
+private:
+    std::vector<QPointF> m_offsets;
+    std::vector<QPointF> m_points;
+};
+
 struct Scale
 {
     qreal x;
@@ -79,12 +121,12 @@ void paintLand(QPainter &painter, Scale scale)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(kLandColour);
-    const qreal radius = kLandDotRadius * scale.x;
+    CircleOutline dot(painter, kLandDotRadius * scale.x);
     for (int row = 0; row < kLandRows; ++row) {
         const qreal y = projectY(kLandTopLatitude - kLandRowStepDegrees * row) * scale.y;
         for (const auto &span : landRow(row)) {
             for (int column = span.first; column <= span.last; ++column)
-                painter.drawEllipse(QPointF(kLandColumnSpacing * column * scale.x, y), radius, radius);
+                dot.fill(painter, QPointF(kLandColumnSpacing * column * scale.x, y));
         }
     }
 }
@@ -125,7 +167,21 @@ void paintLabel(QPainter &painter, QPointF site, Scale scale, const Site &data)
     painter.drawText(QPointF(textTopLeft.x(), textTopLeft.y() + metrics.ascent()), text);
 }
 
-void paintSite(QPainter &painter, const Site &site, QSizeF size, Scale scale, bool active)
+// The three circle sizes of a site, outlined once per repaint.
+struct SiteOutlines
+{
+    SiteOutlines(const QPainter &painter, Scale scale)
+        : dot(painter, kSiteRadius * scale.x)
+        , activeDot(painter, kActiveSiteRadius * scale.x)
+        , centre(painter, kCentreRadius * scale.x)
+    {
+    }
+    CircleOutline dot;
+    CircleOutline activeDot;
+    CircleOutline centre;
+};
+
+void paintSite(QPainter &painter, SiteOutlines &outlines, const Site &site, QSizeF size, Scale scale, bool active)
 {
     const QPointF centre = sitePosition(site, size);
     if (active) {
@@ -135,12 +191,11 @@ void paintSite(QPainter &painter, const Site &site, QSizeF size, Scale scale, bo
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(kSiteColour);
-    const qreal radius = (active ? kActiveSiteRadius : kSiteRadius) * scale.x;
-    painter.drawEllipse(centre, radius, radius);
+    (active ? outlines.activeDot : outlines.dot).fill(painter, centre);
     if (!active)
         return;
     painter.setBrush(kCentreColour);
-    painter.drawEllipse(centre, kCentreRadius * scale.x, kCentreRadius * scale.x);
+    outlines.centre.fill(painter, centre);
     paintLabel(painter, centre, scale, site);
 }
 
@@ -202,8 +257,9 @@ void paintWorldMap(QPainter &painter, QSizeF size, const MapData &data)
     painter.fillRect(QRectF(QPointF(0, 0), size), kBackground);
     paintGraticule(painter, size, scale);
     paintLand(painter, scale);
+    SiteOutlines outlines(painter, scale);
     for (const auto &site : sites())
-        paintSite(painter, site, size, scale, isSiteActive(site, data));
+        paintSite(painter, outlines, site, size, scale, isSiteActive(site, data));
     painter.restore();
 }
 
