@@ -1,0 +1,382 @@
+// The Connect tab in the real window with the real services: the state chip and the connect
+// button through every state, the statistics card only while connected, the sign-in sheet
+// instead of a connection without an account, the map that only selects, and the location
+// picker that reconnects.
+
+#include "screen_fixture.h"
+
+#include "services/server_catalogue.h"
+#include "theme/app_theme.h"
+#include "widgets/world_map.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPainter>
+#include <QQmlComponent>
+
+using namespace tavrine;
+using namespace tavrine::test;
+
+namespace {
+
+// The picker's pause between tearing the tunnel down and connecting again (the controller's).
+constexpr qint64 kSwitchPauseMs = 500;
+// Timer slack of a busy machine on either side of a measured gap.
+constexpr qint64 kTimerSlackMs = 30;
+// Long enough for a reconnection to have started if a map tap had caused one.
+constexpr int kNoReconnectWindowMs = 1500;
+
+QString text(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+const world_map::Site &siteCoded(const char *code)
+{
+    for (const auto &site : world_map::sites()) {
+        if (site.code == code)
+            return site;
+    }
+    qFatal("no site %s", code);
+}
+
+} // namespace
+
+class ConnectTabTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void withoutAccountConnectOpensTheSignInSheet();
+    void noSelectionReadsNoneSelected();
+    void buttonChipAndStatisticsFollowTheState();
+    void failedConnectLeavesAnEnabledConnectButton();
+    void mapTapSelectsWithoutReconnecting();
+    void pickerWhileConnectedReconnectsAfterThePause();
+    void pickerWhileDisconnectedSelectsAndConnects();
+    void pickerDragsBetweenItsLimits();
+    void keyboardReachesSelectorPickerAndButton();
+
+private:
+    bool startWith(ScreenOptions options);
+    bool connectThroughTheButton();
+    QObject *picker() const { return m_screen->object("locationPicker"); }
+
+    std::unique_ptr<ScreenFixture> m_screen;
+};
+
+void ConnectTabTest::initTestCase()
+{
+    AppTheme::installFonts();
+}
+
+void ConnectTabTest::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|file:/|\\.qml")));
+}
+
+void ConnectTabTest::cleanup()
+{
+    m_screen.reset();
+}
+
+bool ConnectTabTest::startWith(ScreenOptions options)
+{
+    m_screen = std::make_unique<ScreenFixture>(std::move(options));
+    return m_screen->start();
+}
+
+bool ConnectTabTest::connectThroughTheButton()
+{
+    if (!m_screen->click("connectButton"))
+        return false;
+    return QTest::qWaitFor([this] { return m_screen->vpn().state() == VPNState::connected; }, kConnectMs);
+}
+
+void ConnectTabTest::withoutAccountConnectOpensTheSignInSheet()
+{
+    QVERIFY(startWith({Backend::Sandbox, false, {}}));
+    QVERIFY(!m_screen->account().isSignedIn());
+    QCOMPARE(text(m_screen->item("connectButton")), QStringLiteral("Connect"));
+
+    QVERIFY(m_screen->click("connectButton"));
+    QTRY_VERIFY(m_screen->object("signInSheet"));
+    QTRY_VERIFY(m_screen->object("signInSheet")->property("opened").toBool());
+    QCOMPARE(m_screen->vpn().state(), VPNState::disconnected); // no connect was tried
+    QCOMPARE(m_screen->clientRuns(), 0);
+}
+
+void ConnectTabTest::noSelectionReadsNoneSelected()
+{
+    // The controller always selects a location while it has any, so an empty selection is
+    // shown here through the tab's own parts, fed as the tab feeds them.
+    QVERIFY(startWith({Backend::Unreachable, false, {}}));
+    QQmlComponent component(&m_screen->app().engine());
+    component.setData(R"(
+        import QtQuick
+        import Tavrine
+        Column {
+            width: 380
+            MapCard { objectName: "emptyCard"; width: 380; servers: VPNService.servers; selectedId: ""; hasSelection: false }
+            LocationSelector { objectName: "emptySelector"; width: 380; hasSelection: false }
+        })",
+                      QUrl(QStringLiteral("qrc:/test/EmptySelection.qml")));
+    std::unique_ptr<QObject> scene(component.create());
+    QVERIFY2(scene, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(scene.get());
+    root->setParentItem(m_screen->window()->contentItem());
+    root->setZ(100);
+
+    auto *card = findItemBelow(root, QLatin1String("emptyCard"));
+    auto *selector = findItemBelow(root, QLatin1String("emptySelector"));
+    QCOMPARE(text(findItemBelow(card, QLatin1String("mapCardName"))), QStringLiteral("None selected"));
+    QCOMPARE(text(findItemBelow(selector, QLatin1String("selectorCode"))), QStringLiteral("--"));
+    QCOMPARE(text(findItemBelow(selector, QLatin1String("selectorName"))), QStringLiteral("Select a server"));
+    QCOMPARE(findItemBelow(card, QLatin1String("worldMap"))->property("selectedId").toString(), QString());
+
+    // And no site is lit: the map paints exactly as a map with no selection.
+    auto *map = findItemBelow(card, QLatin1String("worldMap"));
+    const QImage shown = m_screen->grab().copy(sceneRect(map));
+    QImage expected(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&expected);
+        paintWorldMap(painter, QSizeF(map->width(), map->height()), MapData{builtInServers(), std::nullopt});
+    }
+    int lit = 0;
+    for (const auto &site : world_map::sites()) {
+        const QPoint centre = world_map::sitePosition(site, map->size()).toPoint();
+        if (shown.pixelColor(centre) != expected.pixelColor(centre))
+            ++lit;
+    }
+    QCOMPARE(lit, 0);
+}
+
+void ConnectTabTest::buttonChipAndStatisticsFollowTheState()
+{
+    QVERIFY(startWith({Backend::Unreachable, true, {}}));
+    auto &vpn = m_screen->vpn();
+    auto *button = m_screen->item("connectButton");
+    auto *spinner = m_screen->item("connectSpinner");
+    auto *chip = m_screen->item("stateLabel");
+    auto *dot = m_screen->item("stateDot");
+    auto *glow = m_screen->item("stateGlow");
+    auto *stats = m_screen->item("statsCard");
+    QVERIFY(button && spinner && chip && dot && glow && stats);
+
+    auto checkLook = [&](const char *buttonText, bool enabled, bool spinning, const char *chipText,
+                         const char *chipColour, const char *dotColour, bool statsShown) {
+        QCOMPARE(text(button), QString::fromLatin1(buttonText));
+        QCOMPARE(button->isEnabled(), enabled);
+        QCOMPARE(spinner->isVisible(), spinning);
+        QCOMPARE(text(chip), QString::fromLatin1(chipText));
+        QCOMPARE(chip->property("color").value<QColor>(), QColor(chipColour));
+        QCOMPARE(dot->property("color").value<QColor>(), QColor(dotColour));
+        QCOMPARE(stats->isVisible(), statsShown);
+        QCOMPARE(glow->isVisible(), statsShown);
+    };
+
+    // Disconnected.
+    checkLook("Connect", true, false, "DISCONNECTED", "#7E8A91", "#C2C8CA", false);
+    QImage image = m_screen->grab();
+    saveScreenshot(image, QStringLiteral("connect_disconnected"));
+    COMPARE_COLOUR(pixel(image, sceneRect(button).topLeft() + QPoint(6, 6)), "#163F8F");
+
+    // Connecting: a spinner and "Connecting...", and a press does nothing.
+    QVERIFY(m_screen->click("connectButton"));
+    QTRY_COMPARE(vpn.state(), VPNState::connecting);
+    checkLook("Connecting...", false, true, "CONNECTING", "#D97706", "#D97706", false);
+    image = m_screen->grab();
+    COMPARE_COLOUR(pixel(image, sceneRect(button).topLeft() + QPoint(6, 6)), "#7E8A91");
+    QVERIFY(m_screen->click("connectButton"));
+
+    // Connected: "Disconnect" in ink, the glow breathing with the window's pulse, statistics.
+    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+    checkLook("Disconnect", true, false, "CONNECTED", "#1C7A52", "#1C7A52", true);
+    QCOMPARE(m_screen->clientRuns(), 1); // the press while connecting started nothing
+    const qreal pulse = m_screen->item("homeScreen")->property("pulse").toReal();
+    QCOMPARE(glow->opacity(), 0.4 + 0.3 * pulse);
+    QTRY_COMPARE_WITH_TIMEOUT(text(m_screen->item("statsDuration")), QStringLiteral("00:00:01"), 3000);
+    QCOMPARE(text(m_screen->item("statsUpload")), vpn.stats().formattedSent());
+    QCOMPARE(text(m_screen->item("statsDownload")), vpn.stats().formattedReceived());
+    image = m_screen->grab();
+    saveScreenshot(image, QStringLiteral("connect_connected"));
+    COMPARE_COLOUR(pixel(image, sceneRect(button).topLeft() + QPoint(6, 6)), "#0E1417");
+
+    // Disconnecting: the words alone, and the statistics go at once.
+    QVERIFY(m_screen->click("connectButton"));
+    QTRY_COMPARE(vpn.state(), VPNState::disconnecting);
+    checkLook("Disconnecting...", false, false, "DISCONNECTED", "#7E8A91", "#C2C8CA", false);
+
+    TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
+    checkLook("Connect", true, false, "DISCONNECTED", "#7E8A91", "#C2C8CA", false);
+}
+
+void ConnectTabTest::failedConnectLeavesAnEnabledConnectButton()
+{
+    QVERIFY(startWith({Backend::Unreachable, true, {}}));
+    qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // the client ends at once: the start fails
+    QVERIFY(m_screen->click("connectButton"));
+    TRY_STATE(*m_screen, VPNState::error, kConnectMs);
+    qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS");
+
+    QCOMPARE(text(m_screen->item("connectButton")), QStringLiteral("Connect"));
+    QVERIFY(m_screen->item("connectButton")->isEnabled());
+    QCOMPARE(text(m_screen->item("stateLabel")), QStringLiteral("DISCONNECTED"));
+    QCOMPARE(m_screen->item("stateLabel")->property("color").value<QColor>(), QColor("#7E8A91"));
+    QCOMPARE(m_screen->item("stateDot")->property("color").value<QColor>(), QColor("#C2C8CA"));
+    QVERIFY(!m_screen->item("statsCard")->isVisible());
+}
+
+void ConnectTabTest::mapTapSelectsWithoutReconnecting()
+{
+    QVERIFY(startWith({Backend::Sandbox, true, {}}));
+    auto &vpn = m_screen->vpn();
+    QTRY_COMPARE_WITH_TIMEOUT(vpn.servers().size(), 6, kConnectMs); // the sandbox's catalogue
+    QVERIFY(connectThroughTheButton());
+    QCOMPARE(vpn.selectedServerId(), QStringLiteral("sbx-reykjavik"));
+    StateRecorder states(vpn);
+
+    auto *map = m_screen->item("worldMap");
+    const QPointF stockholm = world_map::sitePosition(siteCoded("STO"), map->size());
+    QTest::mouseClick(m_screen->window(), Qt::LeftButton, {}, map->mapToScene(stockholm).toPoint());
+
+    QCOMPARE(vpn.selectedServerId(), QStringLiteral("sbx-stockholm"));
+    QCOMPARE(text(m_screen->item("mapCardName")), QStringLiteral("Sandbox Stockholm"));
+    QCOMPARE(text(m_screen->item("selectorName")), QStringLiteral("Sandbox Stockholm"));
+    QCOMPARE(text(m_screen->item("selectorCode")), QStringLiteral("SE"));
+    QCOMPARE(map->property("selectedId").toString(), QStringLiteral("sbx-stockholm"));
+
+    QVERIFY(!QTest::qWaitFor([&] { return vpn.state() != VPNState::connected; }, kNoReconnectWindowMs));
+    QCOMPARE(states.states(), QList<VPNState>{VPNState::connected});
+    QCOMPARE(m_screen->clientRuns(), 1);
+}
+
+void ConnectTabTest::pickerWhileConnectedReconnectsAfterThePause()
+{
+    QVERIFY(startWith({Backend::Sandbox, true, {}}));
+    auto &vpn = m_screen->vpn();
+    QTRY_COMPARE_WITH_TIMEOUT(vpn.servers().size(), 6, kConnectMs);
+    QVERIFY(connectThroughTheButton());
+
+    QVERIFY(m_screen->click("locationSelector"));
+    QTRY_VERIFY(picker()->property("opened").toBool());
+    QVERIFY(m_screen->item("willReconnectBadge")->isVisible());
+    const int windowHeight = m_screen->window()->height();
+    QCOMPARE(qRound(picker()->property("height").toReal()), qRound(windowHeight * 0.6));
+    // Every location in list order, the selected one tinted and checked.
+    qreal previousY = -1;
+    for (const auto &server : vpn.servers()) {
+        auto *row = m_screen->item(qPrintable(QStringLiteral("pickerRow_") + server.id));
+        QVERIFY2(row, qPrintable(server.id));
+        const bool selected = server.id == vpn.selectedServerId();
+        QCOMPARE(row->property("selected").toBool(), selected);
+        QCOMPARE(row->property("fill").value<QColor>(), selected ? QColor("#E7ECF7") : QColor(Qt::transparent));
+        QCOMPARE(bool(findItemBelow(row, QLatin1String("selectedMark"))), selected);
+        QVERIFY(row->mapToScene(QPointF()).y() > previousY);
+        previousY = row->mapToScene(QPointF()).y();
+    }
+    saveScreenshot(m_screen->grab(), QStringLiteral("connect_picker"));
+
+    // The row of the location already selected: still a full reconnection, with the pause.
+    StateRecorder states(vpn);
+    QVERIFY(m_screen->click("pickerRow_sbx-reykjavik"));
+    QTRY_VERIFY(!picker()->property("visible").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->clientRuns(), 2, kConnectMs);
+    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+    QCOMPARE(states.states(), (QList<VPNState>{VPNState::connected, VPNState::disconnecting, VPNState::disconnected,
+                                               VPNState::connecting, VPNState::connected}));
+    const qint64 pause = states.gap(VPNState::disconnected, VPNState::connecting);
+    QVERIFY2(pause >= kSwitchPauseMs - kTimerSlackMs, qPrintable(QString::number(pause)));
+    QCOMPARE(vpn.selectedServerId(), QStringLiteral("sbx-reykjavik"));
+}
+
+void ConnectTabTest::pickerWhileDisconnectedSelectsAndConnects()
+{
+    QVERIFY(startWith({Backend::Sandbox, true, {}}));
+    auto &vpn = m_screen->vpn();
+    QTRY_COMPARE_WITH_TIMEOUT(vpn.servers().size(), 6, kConnectMs);
+
+    QVERIFY(m_screen->click("locationSelector"));
+    QTRY_VERIFY(picker()->property("opened").toBool());
+    QVERIFY(!m_screen->item("willReconnectBadge")->isVisible());
+
+    QVERIFY(m_screen->click("pickerRow_sbx-nairobi"));
+    QCOMPARE(vpn.selectedServerId(), QStringLiteral("sbx-nairobi"));
+    QCOMPARE(vpn.state(), VPNState::connecting);
+    QTRY_VERIFY(!picker()->property("visible").toBool());
+    QCOMPARE(text(m_screen->item("selectorName")), QStringLiteral("Sandbox Nairobi"));
+    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+}
+
+void ConnectTabTest::pickerDragsBetweenItsLimits()
+{
+    QVERIFY(startWith({Backend::Unreachable, false, {}}));
+    QVERIFY(m_screen->click("locationSelector"));
+    QTRY_VERIFY(picker()->property("opened").toBool());
+    const qreal windowHeight = m_screen->window()->height();
+    auto sheetHeight = [this] { return picker()->property("height").toReal(); };
+
+    // Grab the sheet by its title row and drag: far up stops at 0.85, down to 0.3.
+    auto drag = [this, &sheetHeight](int dy) {
+        const QPoint start(m_screen->window()->width() / 2,
+                           int(m_screen->window()->height() - sheetHeight() + 30));
+        QTest::mousePress(m_screen->window(), Qt::LeftButton, {}, start);
+        constexpr int kSteps = 10;
+        for (int i = 1; i <= kSteps; ++i)
+            QTest::mouseMove(m_screen->window(), start + QPoint(0, dy * i / kSteps));
+        QTest::mouseRelease(m_screen->window(), Qt::LeftButton, {}, start + QPoint(0, dy));
+    };
+    drag(int(windowHeight * 0.35)); // past the minimum: it settles back at 0.3
+    QTRY_COMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.3));
+    drag(-int(windowHeight));
+    QTRY_COMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.85));
+    // From full height back down: BottomSheet lets the page's own press win at full height.
+    drag(int(windowHeight * 0.55));
+    QEXPECT_FAIL("", "BottomSheet: at full height a drag on the title row does not resize the sheet", Continue);
+    QCOMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.3));
+    QVERIFY(picker()->property("opened").toBool());
+}
+
+void ConnectTabTest::keyboardReachesSelectorPickerAndButton()
+{
+    QVERIFY(startWith({Backend::Unreachable, true, {}}));
+    auto *window = m_screen->window();
+    auto tabTo = [window](QQuickItem *target) {
+        constexpr int kMaxTabs = 20;
+        for (int i = 0; i < kMaxTabs && !target->hasActiveFocus(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        return target->hasActiveFocus();
+    };
+    auto accessibleName = [](QQuickItem *item) {
+        auto *accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+
+    auto *selector = m_screen->item("locationSelector");
+    QCOMPARE(accessibleName(selector), QStringLiteral("Switch Location: US East"));
+    QVERIFY(tabTo(selector));
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(picker()->property("opened").toBool());
+
+    auto *row = m_screen->item("pickerRow_uk-london");
+    QCOMPARE(accessibleName(row), QStringLiteral("UK London"));
+    QVERIFY(tabTo(row));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY(!picker()->property("visible").toBool());
+    QCOMPARE(m_screen->vpn().selectedServerId(), QStringLiteral("uk-london"));
+    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+
+    auto *button = m_screen->item("connectButton");
+    QCOMPARE(accessibleName(button), QStringLiteral("Disconnect"));
+    QVERIFY(tabTo(button));
+    QTest::keyClick(window, Qt::Key_Enter);
+    TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
+}
+
+TAVRINE_TEST_MAIN(ConnectTabTest, QGuiApplication)
+#include "tst_connect_tab.moc"
