@@ -27,8 +27,6 @@ class WorldMap : public QQuickPaintedItem
     // Rounds the two bottom corners, so the map fits the card that holds it.
     Q_PROPERTY(qreal bottomCornerRadius READ bottomCornerRadius WRITE setBottomCornerRadius NOTIFY
                    bottomCornerRadiusChanged)
-    // How many times the map has been drawn: lets a test see the repaint rule at work.
-    Q_PROPERTY(int paintCount READ paintCount CONSTANT)
 
 public:
     explicit WorldMap(QQuickItem *parent = nullptr);
@@ -39,6 +37,7 @@ public:
     void setSelectedId(const QString &id);
     qreal bottomCornerRadius() const { return m_bottomCornerRadius; }
     void setBottomCornerRadius(qreal radius);
+    // How many times the map has been drawn: lets a test see the repaint rule at work.
     int paintCount() const { return m_paintCount.load(); }
 
     // Runs on the render thread: reads the data, creates nothing, emits nothing.
