@@ -102,7 +102,11 @@ void SignInSheetTest::waitForResize()
     auto *content = sheet()->property("contentItem").value<QQuickItem *>();
     QVERIFY(content && !content->childItems().isEmpty());
     auto *column = content->childItems().first();
-    QTRY_COMPARE(content->property("shownHeight").toReal(), column->implicitHeight());
+    // The column measures itself when the window polishes, which a rendered frame forces.
+    for (int frame = 0; frame < 2; ++frame) {
+        (void)m_screen->grab();
+        QTRY_COMPARE(content->property("shownHeight").toReal(), column->implicitHeight());
+    }
 }
 
 void SignInSheetTest::opensInCreateModeWithMaskedLimitedPin()
