@@ -173,7 +173,9 @@ void LoopbackHttpsServer::respond(QSslSocket *socket)
         socket->deleteLater();
         return;
     case Behaviour::StallBody:
-        QTimer::singleShot(m_headerDelay, socket, [socket] {
+        // Precise: a coarse single shot may send the headers up to 5 % early, which shortens the
+        // measured attempt by as much.
+        QTimer::singleShot(m_headerDelay, Qt::PreciseTimer, socket, [socket] {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
                           + QByteArray::number(kStalledBodyLength) + "\r\n\r\n{");
         });
