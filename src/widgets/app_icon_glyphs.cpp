@@ -133,6 +133,45 @@ void drawPerson(QPainter &p)
     p.drawPath(shoulders);
 }
 
+void drawPersonOff(QPainter &p)
+{
+    // The person with a stroke through it: no one is signed in.
+    drawPerson(p);
+    p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+}
+
+void drawBadge(QPainter &p)
+{
+    // An identity card: a portrait at the left, two lines of text at the right.
+    p.drawRoundedRect(QRectF(2.5, 5.0, 19.0, 14.0), 2.0, 2.0);
+    p.drawEllipse(QPointF(8.0, 10.5), 2.0, 2.0);
+    QPainterPath shoulders;
+    shoulders.moveTo(5.0, 16.0);
+    shoulders.cubicTo(5.5, 14.0, 10.5, 14.0, 11.0, 16.0);
+    p.drawPath(shoulders);
+    p.drawLine(QPointF(14.0, 10.0), QPointF(18.5, 10.0));
+    p.drawLine(QPointF(14.0, 14.0), QPointF(17.0, 14.0));
+}
+
+void drawCopy(QPainter &p)
+{
+    // A sheet in front of the corner of another one.
+    p.drawRoundedRect(QRectF(9.0, 9.0, 11.5, 11.5), 1.5, 1.5);
+    const std::array back{QPointF(15.0, 5.5), QPointF(15.0, 4.5), QPointF(14.0, 3.5),
+                          QPointF(5.0, 3.5), QPointF(3.5, 5.0), QPointF(3.5, 14.0),
+                          QPointF(4.5, 15.0), QPointF(5.5, 15.0)};
+    p.drawPolyline(back.data(), int(back.size()));
+}
+
+void drawDevices(QPainter &p)
+{
+    // A monitor on its stand beside a phone.
+    p.drawRoundedRect(QRectF(2.0, 4.5, 12.5, 9.5), 1.5, 1.5);
+    p.drawLine(QPointF(8.25, 14.0), QPointF(8.25, 18.5));
+    p.drawLine(QPointF(5.0, 18.5), QPointF(11.5, 18.5));
+    p.drawRoundedRect(QRectF(16.5, 8.0, 5.5, 11.5), 1.5, 1.5);
+}
+
 struct Glyph
 {
     QStringView name;
@@ -151,6 +190,10 @@ constexpr std::array kGlyphs{
     Glyph{u"info", drawInfo},
     Glyph{u"arrow-back", drawArrowBack},
     Glyph{u"person", drawPerson},
+    Glyph{u"person-off", drawPersonOff},
+    Glyph{u"badge", drawBadge},
+    Glyph{u"copy", drawCopy},
+    Glyph{u"devices", drawDevices},
 };
 
 const Glyph *findGlyph(QStringView name)
