@@ -28,13 +28,16 @@ BottomSheet {
     initialFraction: 0.6
     minFraction: 0.3
     maxFraction: 0.85
+    gripHeight: topPadding + titleRowHeight
+
+    readonly property int titleRowHeight: 40
 
     contentItem: ColumnLayout {
         spacing: 0
 
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 40
+            Layout.preferredHeight: picker.titleRowHeight
 
             Text {
                 anchors.left: parent.left

@@ -11,7 +11,9 @@ import Tavrine
 //  - draggable: true: opens at initialFraction of the window height and the user drags it
 //    between minFraction and maxFraction; released further than a quarter of the minimum
 //    below it, it closes. A list inside should bind `interactive: sheet.atMaxHeight`, so a drag
-//    first resizes the sheet and scrolls the list only once the sheet is fully up.
+//    first resizes the sheet and scrolls the list only once the sheet is fully up. The top
+//    `gripHeight` of the sheet (its handle and header) resizes it at any height, so a sheet at
+//    full height can still be dragged down.
 Popup {
     id: sheet
 
@@ -34,6 +36,8 @@ Popup {
     readonly property real _windowHeight: parent ? parent.height : 0
     readonly property real _windowWidth: parent ? parent.width : 0
     readonly property real _handleSpace: handleVisible ? 12 + 4 + 8 : 0
+    // From the top edge: the part of a draggable sheet that is never scrolled content.
+    property real gripHeight: _handleSpace
 
     parent: T.Overlay.overlay
     modal: true
@@ -101,9 +105,12 @@ Popup {
             enabled: sheet.draggable
             target: null
             xAxis.enabled: false
-            // While the sheet is below its full height a drag anywhere on it resizes it,
-            // even over a list; at full height the list keeps its own scrolling.
-            grabPermissions: sheet.atMaxHeight
+            // While the sheet is below its full height a drag anywhere on it resizes it, even
+            // over a list; at full height the list keeps its own scrolling, and only a drag
+            // that starts on the grip resizes the sheet. Taking over from items is what lets
+            // the handler win against the popup, which accepts every press on the sheet.
+            readonly property bool _pressOnGrip: centroid.pressPosition.y <= sheet.gripHeight
+            grabPermissions: sheet.atMaxHeight && !_pressOnGrip
                 ? PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
                 : PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
 

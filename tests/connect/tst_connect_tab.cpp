@@ -335,10 +335,18 @@ void ConnectTabTest::pickerDragsBetweenItsLimits()
     QTRY_COMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.3));
     drag(-int(windowHeight));
     QTRY_COMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.85));
-    // From full height back down: BottomSheet lets the page's own press win at full height.
+    // At full height a drag on the list scrolls the list and leaves the sheet as it is...
+    auto *list = m_screen->item("pickerList");
+    const QPoint inList = sceneCentre(list);
+    QTest::mousePress(m_screen->window(), Qt::LeftButton, {}, inList);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(m_screen->window(), inList - QPoint(0, 20 * i));
+    QTest::mouseRelease(m_screen->window(), Qt::LeftButton, {}, inList - QPoint(0, 200));
+    QTRY_VERIFY(list->property("contentY").toReal() > 0);
+    QCOMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.85));
+    // ...while the title row still drags it down.
     drag(int(windowHeight * 0.55));
-    QEXPECT_FAIL("", "BottomSheet: at full height a drag on the title row does not resize the sheet", Continue);
-    QCOMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.3));
+    QTRY_COMPARE(qRound(sheetHeight()), qRound(windowHeight * 0.3));
     QVERIFY(picker()->property("opened").toBool());
 }
 
