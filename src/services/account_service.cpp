@@ -233,6 +233,11 @@ QCoro::Task<bool> AccountService::signIn(Flow flow, QString accountId, QString p
     co_return !failure;
 }
 
+QStringList AccountService::deviceIdList() const
+{
+    return m_account ? m_account->deviceIds : QStringList();
+}
+
 QCoro::Task<> AccountService::logout()
 {
     {

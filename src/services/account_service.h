@@ -44,6 +44,9 @@ class AccountService : public QObject
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY changed)
     Q_PROPERTY(QString accountId READ accountIdText NOTIFY changed)
+    // The signed-in account's device IDs in stored order, this installation's first; empty
+    // without an account.
+    Q_PROPERTY(QStringList deviceIds READ deviceIdList NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
 
 public:
@@ -55,6 +58,7 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     bool isSignedIn() const { return m_account.has_value(); }
     QString accountIdText() const { return m_account ? m_account->accountId : QString(); }
+    QStringList deviceIdList() const;
     QString errorText() const { return m_error.value_or(QString()); }
     bool isInitialized() const { return m_initialized; }
 
