@@ -172,6 +172,216 @@ void drawDevices(QPainter &p)
     p.drawRoundedRect(QRectF(16.5, 8.0, 5.5, 11.5), 1.5, 1.5);
 }
 
+// Draws a filled dot of the icon colour; used for indicator lights and the dot of an "i".
+void drawDot(QPainter &p, QPointF centre, qreal radius)
+{
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(centre, radius, radius);
+    p.restore();
+}
+
+// An arc of a circle around the centre with an open arrowhead at its end. Angles are in degrees,
+// counter-clockwise from 3 o'clock as in QPainter; a negative sweep runs clockwise.
+void drawArcArrow(QPainter &p, QPointF centre, qreal radius, qreal startDeg, qreal sweepDeg)
+{
+    constexpr qreal kHeadArmUnits = 3.5; // long enough to read as a head at 18 px, short of the other arc
+    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath arc;
+    arc.arcMoveTo(circle, startDeg);
+    arc.arcTo(circle, startDeg, sweepDeg);
+
+    auto onCircle = [&](qreal degrees) {
+        const qreal radians = degrees * std::numbers::pi / 180.0;
+        return centre + QPointF(radius * std::cos(radians), -radius * std::sin(radians));
+    };
+    // The head points along the chord of the arc's last stretch rather than its tangent, so that
+    // neither arm lies along the curve and both stay visible.
+    constexpr qreal kHeadChordDeg = 30.0;
+    const qreal endDeg = startDeg + sweepDeg;
+    const QPointF tip = onCircle(endDeg);
+    const QPointF chord = tip - onCircle(endDeg - std::copysign(kHeadChordDeg, sweepDeg));
+    const QPointF ahead = chord / std::hypot(chord.x(), chord.y());
+    const qreal armRadians = std::numbers::pi / 4.0;
+    auto arm = [&](qreal side) {
+        const qreal c = std::cos(armRadians), s = side * std::sin(armRadians);
+        const QPointF back(-ahead.x(), -ahead.y());
+        return tip + kHeadArmUnits * QPointF(back.x() * c - back.y() * s, back.x() * s + back.y() * c);
+    };
+    arc.moveTo(arm(1.0));
+    arc.lineTo(tip);
+    arc.lineTo(arm(-1.0));
+    // One path for arc and head: where they overlap the edge pixels are not blended twice.
+    p.drawPath(arc);
+}
+
+QPainterPath shieldOutline()
+{
+    QPainterPath shield;
+    shield.moveTo(12.0, 2.5);
+    shield.lineTo(19.5, 5.5);
+    shield.lineTo(19.5, 11.0);
+    shield.cubicTo(19.5, 15.8, 16.3, 19.9, 12.0, 21.5);
+    shield.cubicTo(7.7, 19.9, 4.5, 15.8, 4.5, 11.0);
+    shield.lineTo(4.5, 5.5);
+    shield.closeSubpath();
+    return shield;
+}
+
+void drawShield(QPainter &p)
+{
+    p.drawPath(shieldOutline());
+}
+
+void drawShieldInfo(QPainter &p)
+{
+    // The shield with an "i" in it: what the protection does.
+    p.drawPath(shieldOutline());
+    p.drawLine(QPointF(12.0, 11.0), QPointF(12.0, 15.5));
+    drawDot(p, QPointF(12.0, 7.75), 1.25);
+}
+
+void drawSync(QPainter &p)
+{
+    // Two arrows chasing each other round a circle.
+    const QPointF centre(12.0, 12.0);
+    constexpr qreal kRadius = 7.5;
+    drawArcArrow(p, centre, kRadius, 165.0, -130.0);
+    drawArcArrow(p, centre, kRadius, -15.0, -130.0);
+}
+
+void drawRefresh(QPainter &p)
+{
+    // A circle open at the upper right, its end turned into an arrowhead pointing clockwise.
+    drawArcArrow(p, QPointF(12.0, 12.0), 8.0, -5.0, -310.0);
+}
+
+void drawDns(QPainter &p)
+{
+    // Two rack servers stacked, each with its status light.
+    p.drawRoundedRect(QRectF(3.5, 4.0, 17.0, 6.5), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(3.5, 13.5, 17.0, 6.5), 1.5, 1.5);
+    drawDot(p, QPointF(7.5, 7.25), 1.25);
+    drawDot(p, QPointF(7.5, 16.75), 1.25);
+}
+
+void drawLockBody(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(5.0, 10.0, 14.0, 11.0), 2.0, 2.0);
+    QPainterPath shackle;
+    shackle.moveTo(8.0, 10.0);
+    shackle.lineTo(8.0, 7.0);
+    shackle.arcTo(QRectF(8.0, 3.0, 8.0, 8.0), 180.0, -180.0);
+    shackle.lineTo(16.0, 10.0);
+    p.drawPath(shackle);
+}
+
+void drawLock(QPainter &p)
+{
+    drawLockBody(p);
+    drawDot(p, QPointF(12.0, 15.5), 1.5);
+}
+
+void drawLockPlus(QPainter &p)
+{
+    // The padlock with a plus on its body in place of the keyhole: stronger encryption.
+    drawLockBody(p);
+    p.drawLine(QPointF(9.5, 15.5), QPointF(14.5, 15.5));
+    p.drawLine(QPointF(12.0, 13.0), QPointF(12.0, 18.0));
+}
+
+void drawPersonAdd(QPainter &p)
+{
+    // The person moved right to make room for a plus at the left.
+    p.save();
+    p.translate(3.0, 0.0);
+    drawPerson(p);
+    p.restore();
+    p.drawLine(QPointF(2.0, 10.0), QPointF(8.0, 10.0));
+    p.drawLine(QPointF(5.0, 7.0), QPointF(5.0, 13.0));
+}
+
+void drawLogout(QPainter &p)
+{
+    // An arrow leaving through the open side of a door frame.
+    QPainterPath frame;
+    frame.moveTo(10.0, 4.0);
+    frame.lineTo(6.0, 4.0);
+    frame.quadTo(4.0, 4.0, 4.0, 6.0);
+    frame.lineTo(4.0, 18.0);
+    frame.quadTo(4.0, 20.0, 6.0, 20.0);
+    frame.lineTo(10.0, 20.0);
+    p.drawPath(frame);
+    p.drawLine(QPointF(9.5, 12.0), QPointF(20.0, 12.0));
+    const std::array head{QPointF(16.0, 8.0), QPointF(20.0, 12.0), QPointF(16.0, 16.0)};
+    p.drawPolyline(head.data(), int(head.size()));
+}
+
+void drawDownload(QPainter &p)
+{
+    // An arrow coming down into an open tray.
+    p.drawLine(QPointF(12.0, 3.5), QPointF(12.0, 14.5));
+    const std::array head{QPointF(7.5, 10.0), QPointF(12.0, 14.5), QPointF(16.5, 10.0)};
+    p.drawPolyline(head.data(), int(head.size()));
+    const std::array tray{QPointF(4.0, 15.0), QPointF(4.0, 20.0), QPointF(20.0, 20.0), QPointF(20.0, 15.0)};
+    p.drawPolyline(tray.data(), int(tray.size()));
+}
+
+void drawBug(QPainter &p)
+{
+    // A beetle from above: head with feelers, an oval body split by its wings, three legs a side.
+    p.drawEllipse(QPointF(12.0, 14.5), 5.0, 6.0);
+    QPainterPath head;
+    head.moveTo(9.0, 9.6);
+    head.cubicTo(9.0, 5.6, 15.0, 5.6, 15.0, 9.6);
+    p.drawPath(head);
+    p.drawLine(QPointF(10.5, 6.5), QPointF(9.0, 4.0));
+    p.drawLine(QPointF(13.5, 6.5), QPointF(15.0, 4.0));
+    p.drawLine(QPointF(12.0, 11.5), QPointF(12.0, 20.5));
+    for (const qreal side : {-1.0, 1.0}) {
+        p.drawLine(QPointF(12.0 + side * 5.0, 14.5), QPointF(12.0 + side * 8.5, 14.5));
+        p.drawLine(QPointF(12.0 + side * 4.4, 11.0), QPointF(12.0 + side * 8.0, 9.5));
+        p.drawLine(QPointF(12.0 + side * 4.4, 18.0), QPointF(12.0 + side * 8.0, 19.5));
+    }
+}
+
+void drawLightbulb(QPainter &p)
+{
+    // A round bulb narrowing to its neck, with the screw base below.
+    constexpr qreal kBulbRadius = 6.5;
+    const QRectF bulb(12.0 - kBulbRadius, 9.0 - kBulbRadius, 2 * kBulbRadius, 2 * kBulbRadius);
+    // The neck leaves the circle 3 units either side of the centre line, about 62 degrees below level.
+    const qreal neckDeg = std::acos(3.0 / kBulbRadius) * 180.0 / std::numbers::pi;
+    QPainterPath outline;
+    outline.moveTo(9.0, 17.0);
+    outline.arcTo(bulb, 180.0 + neckDeg, -(180.0 + 2 * neckDeg));
+    outline.lineTo(15.0, 17.0);
+    outline.closeSubpath();
+    p.drawPath(outline);
+    p.drawLine(QPointF(9.5, 20.5), QPointF(14.5, 20.5));
+}
+
+void drawMail(QPainter &p)
+{
+    // An envelope with its flap folded down.
+    p.drawRoundedRect(QRectF(3.0, 5.0, 18.0, 14.0), 2.0, 2.0);
+    const std::array flap{QPointF(4.0, 7.5), QPointF(12.0, 13.0), QPointF(20.0, 7.5)};
+    p.drawPolyline(flap.data(), int(flap.size()));
+}
+
+void drawDocument(QPainter &p)
+{
+    // A sheet with its top right corner folded over and two lines of text.
+    const std::array sheet{QPointF(14.0, 3.0), QPointF(5.0, 3.0), QPointF(5.0, 21.0),
+                           QPointF(19.0, 21.0), QPointF(19.0, 8.0), QPointF(14.0, 3.0)};
+    p.drawPolyline(sheet.data(), int(sheet.size()));
+    const std::array fold{QPointF(14.0, 3.0), QPointF(14.0, 8.0), QPointF(19.0, 8.0)};
+    p.drawPolyline(fold.data(), int(fold.size()));
+    p.drawLine(QPointF(8.5, 12.5), QPointF(15.5, 12.5));
+    p.drawLine(QPointF(8.5, 16.5), QPointF(15.5, 16.5));
+}
+
 struct Glyph
 {
     QStringView name;
@@ -194,6 +404,21 @@ constexpr std::array kGlyphs{
     Glyph{u"badge", drawBadge},
     Glyph{u"copy", drawCopy},
     Glyph{u"devices", drawDevices},
+    Glyph{u"shield", drawShield},
+    Glyph{u"sync", drawSync},
+    Glyph{u"dns", drawDns},
+    Glyph{u"lock", drawLock},
+    Glyph{u"lock-plus", drawLockPlus},
+    Glyph{u"person-add", drawPersonAdd},
+    Glyph{u"person-outline", drawPerson},
+    Glyph{u"logout", drawLogout},
+    Glyph{u"refresh", drawRefresh},
+    Glyph{u"download", drawDownload},
+    Glyph{u"bug", drawBug},
+    Glyph{u"lightbulb", drawLightbulb},
+    Glyph{u"mail", drawMail},
+    Glyph{u"document", drawDocument},
+    Glyph{u"shield-info", drawShieldInfo},
 };
 
 const Glyph *findGlyph(QStringView name)
