@@ -172,6 +172,80 @@ void drawDevices(QPainter &p)
     p.drawRoundedRect(QRectF(16.5, 8.0, 5.5, 11.5), 1.5, 1.5);
 }
 
+// Small filled dots (eyes, the point of a question mark) take the pen colour as their fill.
+void fillDot(QPainter &p, const QPointF &centre, qreal radius)
+{
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(centre, radius, radius);
+    p.restore();
+}
+
+void drawAndroid(QPainter &p)
+{
+    // The robot: a domed head with two antennae and eyes, the body, arms and legs.
+    QPainterPath head;
+    head.moveTo(6.0, 10.0);
+    head.arcTo(QRectF(6.0, 4.0, 12.0, 12.0), 180.0, -180.0);
+    head.closeSubpath();
+    p.drawPath(head);
+    p.drawLine(QPointF(8.8, 5.3), QPointF(7.3, 2.8));
+    p.drawLine(QPointF(15.2, 5.3), QPointF(16.7, 2.8));
+    fillDot(p, QPointF(9.6, 7.8), 0.9);
+    fillDot(p, QPointF(14.4, 7.8), 0.9);
+    p.drawRoundedRect(QRectF(6.0, 12.0, 12.0, 6.5), 1.5, 1.5);
+    p.drawLine(QPointF(3.0, 12.5), QPointF(3.0, 17.0));
+    p.drawLine(QPointF(21.0, 12.5), QPointF(21.0, 17.0));
+    p.drawLine(QPointF(9.5, 18.5), QPointF(9.5, 21.5));
+    p.drawLine(QPointF(14.5, 18.5), QPointF(14.5, 21.5));
+}
+
+void drawPhone(QPainter &p)
+{
+    // A handset seen from the front, with the home bar at the bottom.
+    p.drawRoundedRect(QRectF(6.5, 2.5, 11.0, 19.0), 2.0, 2.0);
+    p.drawLine(QPointF(10.5, 18.0), QPointF(13.5, 18.0));
+}
+
+void drawComputer(QPainter &p)
+{
+    // A desktop computer: a small screen on its stand beside the tower with its drive slot.
+    p.drawRoundedRect(QRectF(2.0, 5.0, 11.5, 9.0), 1.5, 1.5);
+    p.drawLine(QPointF(7.75, 14.0), QPointF(7.75, 18.5));
+    p.drawLine(QPointF(4.5, 18.5), QPointF(11.0, 18.5));
+    p.drawRoundedRect(QRectF(16.0, 3.5, 6.0, 16.5), 1.0, 1.0);
+    p.drawLine(QPointF(18.0, 7.0), QPointF(20.0, 7.0));
+}
+
+void drawMonitor(QPainter &p)
+{
+    // A wide desktop monitor on a stand.
+    p.drawRoundedRect(QRectF(2.5, 3.5, 19.0, 13.0), 1.5, 1.5);
+    p.drawLine(QPointF(12.0, 16.5), QPointF(12.0, 20.5));
+    p.drawLine(QPointF(7.5, 20.5), QPointF(16.5, 20.5));
+}
+
+void drawLaptop(QPainter &p)
+{
+    // An open laptop: the screen above a deck that widens towards the front.
+    p.drawRoundedRect(QRectF(4.5, 4.5, 15.0, 10.5), 1.5, 1.5);
+    const std::array deck{QPointF(4.5, 15.0), QPointF(2.0, 19.0), QPointF(22.0, 19.0), QPointF(19.5, 15.0)};
+    p.drawPolyline(deck.data(), int(deck.size()));
+}
+
+void drawDeviceUnknown(QPainter &p)
+{
+    // A handset with a question mark on its screen: a device of a platform not known here.
+    p.drawRoundedRect(QRectF(5.5, 2.0, 13.0, 20.0), 2.0, 2.0);
+    QPainterPath hook;
+    hook.moveTo(9.5, 9.0);
+    hook.arcTo(QRectF(9.5, 6.5, 5.0, 5.0), 180.0, -270.0);
+    hook.lineTo(12.0, 13.5);
+    p.drawPath(hook);
+    fillDot(p, QPointF(12.0, 17.0), 1.1);
+}
+
 // Draws a filled dot of the icon colour; used for indicator lights and the dot of an "i".
 void drawDot(QPainter &p, QPointF centre, qreal radius)
 {
@@ -404,6 +478,12 @@ constexpr std::array kGlyphs{
     Glyph{u"badge", drawBadge},
     Glyph{u"copy", drawCopy},
     Glyph{u"devices", drawDevices},
+    Glyph{u"android", drawAndroid},
+    Glyph{u"phone", drawPhone},
+    Glyph{u"computer", drawComputer},
+    Glyph{u"monitor", drawMonitor},
+    Glyph{u"laptop", drawLaptop},
+    Glyph{u"device-unknown", drawDeviceUnknown},
     Glyph{u"shield", drawShield},
     Glyph{u"sync", drawSync},
     Glyph{u"dns", drawDns},
