@@ -2,8 +2,8 @@ import QtQuick
 import Tavrine
 
 // Host for floating transient notices: fill the area the notice may float over and call
-// show(text, durationMs). The notice sits at the bottom centre on ink with white Public Sans,
-// radius 2, and goes away by itself. A new notice replaces the one on screen.
+// show(text, durationMs). The notice sits at the bottom centre on ink (or `backgroundColor`) with
+// white Public Sans, radius 2, and goes away by itself. A new notice replaces the one on screen.
 // The host itself takes no input, so the page under it stays usable.
 Item {
     id: host
@@ -11,6 +11,8 @@ Item {
     property real bottomMargin: 16
     property real sideMargin: 16
     property real maximumWidth: 560
+    // A page may set the error colour for a notice that reports a failure.
+    property color backgroundColor: Theme.ink
     readonly property bool showing: _open
     readonly property string text: label.text
 
@@ -46,7 +48,7 @@ Item {
         width: Math.min(host.width - 2 * host.sideMargin, host.maximumWidth)
         height: Math.max(48, label.implicitHeight + label.anchors.topMargin + label.anchors.bottomMargin)
         radius: Theme.radiusSmall
-        color: Theme.ink
+        color: host.backgroundColor
         opacity: host._open ? 1 : 0
         visible: opacity > 0
 
