@@ -16,7 +16,7 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
 {
     m_api = new ApiService(std::move(options.api), this);
     m_accountService = new AccountService(m_api, this); // starts restoring the account
-    m_updateService = new UpdateService({}, this);
+    m_updateService = new UpdateService(options.update, this);
     m_usque = new UsqueService(this, options.usque);
     m_vpnService = new VPNService(m_usque, this, options.vpn);
 

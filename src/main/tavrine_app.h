@@ -5,6 +5,7 @@
 // makes them reachable from QML and shows the main window.
 
 #include "services/api_service.h"
+#include "services/update_service.h"
 #include "services/usque_service.h"
 #include "services/vpn_service.h"
 
@@ -26,6 +27,7 @@ class VPNService;
 struct TavrineAppOptions
 {
     ApiServiceOptions api;
+    UpdateServiceOptions update;
     UsqueTiming usque;
     VpnTiming vpn;
 };

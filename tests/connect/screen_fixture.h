@@ -125,6 +125,7 @@ struct ScreenOptions
     Backend backend = Backend::Sandbox;
     bool storedAccount = false;       // an account saved on this machine before the start
     QString storedSelection;          // the location chosen in an earlier run
+    QString releaseTag;               // the release feed's tag from the start; empty: "build-45"
 };
 
 // Waits for the controller to reach `state`; on failure the message names the last error.
@@ -175,6 +176,8 @@ public:
                 return false;
             }
             bases = {base(m_sandbox->ports()[0]), base(m_sandbox->ports()[1])};
+            if (!m_options.releaseTag.isEmpty())
+                setReleaseTag(m_options.releaseTag);
         } else {
             bases = {base(closedPort()), base(closedPort())};
         }
@@ -184,6 +187,14 @@ public:
         appOptions.api.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         appOptions.api.credentialStore = &m_credentials;
         appOptions.usque = screenUsqueTiming();
+        // The release feed is the sandbox's too; never a developer's sandbox on the fixed ports.
+        appOptions.update.releaseApiHost = bases[0];
+        appOptions.update.releaseSiteHost = bases[0];
+        appOptions.update.extraCaFile = appOptions.api.extraCaFile;
+        appOptions.update.openUrl = [this](const QUrl &url) {
+            m_openedUrls.append(url);
+            return m_browserAnswers;
+        };
         m_app = std::make_unique<TavrineApp>(nullptr, appOptions);
         if (!m_app->show()) {
             qWarning("the main window did not load");
@@ -291,6 +302,25 @@ public:
     void pauseBackend() { ::kill(pid_t(m_sandbox->process().processId()), SIGSTOP); }
     void resumeBackend() { ::kill(pid_t(m_sandbox->process().processId()), SIGCONT); }
 
+    // The sandbox's release feed, read afresh on every request.
+    QString releaseFile() const { return m_dir.filePath(QStringLiteral("release.json")); }
+
+    // Rewrites the tag of the sandbox's release feed; the next check reads it.
+    void setReleaseTag(const QString &tag) const
+    {
+        QFile file(releaseFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        auto release = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        release[QStringLiteral("tag_name")] = tag;
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(release).toJson());
+    }
+
+    // What the update checker handed to the browser, and whether the browser takes it.
+    const QList<QUrl> &openedUrls() const { return m_openedUrls; }
+    void setBrowserAnswers(bool answers) { m_browserAnswers = answers; }
+
     // Creates an account for another device straight at the sandbox; returns its ID.
     QString registerAccountElsewhere(const QString &pin) const
     {
@@ -325,6 +355,8 @@ private:
     std::unique_ptr<TavrineApp> m_app;
     QQuickWindow *m_window = nullptr;
     QString m_lastError;
+    QList<QUrl> m_openedUrls;
+    bool m_browserAnswers = true;
 };
 
 } // namespace tavrine::test
