@@ -21,9 +21,15 @@ ApplicationWindow {
         visible: BuildInfo.isSandbox
     }
 
-    HomeScreen {
-        id: home
-        objectName: "homeScreen"
+    PageStack {
+        id: pages
+        objectName: "pageStack"
         anchors.fill: parent
+
+        initialItem: HomeScreen {
+            id: home
+            objectName: "homeScreen"
+            onPageRequested: (page) => pages.openPage(page)
+        }
     }
 }

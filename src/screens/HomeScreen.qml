@@ -13,6 +13,9 @@ Item {
     // Breathing value of the Connect tab's state dot, 0..1: 2 s up, 2 s down, for ever.
     property real pulse: 0
 
+    // A full page to push over the window ("account", "devices", "terms", "privacy").
+    signal pageRequested(string page)
+
     readonly property int errorNoticeDurationMs: 3000 // long enough to read one sentence
 
     // The controller keeps one message; it is shown after the current frame, once, and
@@ -66,6 +69,7 @@ Item {
             }
             SettingsScreen {
                 objectName: "settingsScreen"
+                onPageRequested: (page) => home.pageRequested(page)
             }
         }
 

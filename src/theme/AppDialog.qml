@@ -11,6 +11,8 @@ Dialog {
     id: control
 
     property string text: ""
+    // Of the text, as a multiple of its font size.
+    property real lineHeight: 1.0
     property list<Item> actions
 
     parent: T.Overlay.overlay
@@ -55,6 +57,7 @@ Dialog {
             width: parent.width
             text: control.text
             wrapMode: Text.Wrap
+            lineHeight: control.lineHeight
             color: Theme.slate
             font: control.font
         }

@@ -1,0 +1,105 @@
+#pragma once
+
+// What the Settings tab does beyond showing the services' values: the version text with the
+// update state, the account ID as the account card shows it, the create-account flow behind the
+// PIN dialog, the automatic and the manual update check with the "Update available" offer, and
+// the two mail links.
+//
+// The tab lives as long as the main window; flows still running when it goes away finish on
+// their own and show nothing (they hold the model only through a guarded pointer).
+
+#include "services/account_service.h"
+#include "services/update_info.h"
+#include "services/update_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace tavrine {
+
+class SettingsScreenModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tavrine::AccountService *accountService READ accountService WRITE setAccountService NOTIFY
+                   servicesChanged)
+    Q_PROPERTY(tavrine::UpdateService *updateService READ updateService WRITE setUpdateService NOTIFY
+                   servicesChanged)
+
+    // "1.0.0 (45)", or "1.0.0 (45) · Update" while a newer release is known.
+    Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+    Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY changed)
+    // The signed-in account's ID in capitals; empty when signed out.
+    Q_PROPERTY(QString accountIdCaption READ accountIdCaption NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    // The text of the update on offer, for the "Update available" dialog.
+    Q_PROPERTY(QString offeredUpdateText READ offeredUpdateText NOTIFY updateOffered)
+
+public:
+    explicit SettingsScreenModel(QObject *parent = nullptr);
+
+    AccountService *accountService() const { return m_accountService; }
+    void setAccountService(AccountService *service);
+    UpdateService *updateService() const { return m_updateService; }
+    void setUpdateService(UpdateService *service);
+
+    QString versionText() const;
+    bool hasUpdate() const;
+    QString accountIdCaption() const;
+    bool signedIn() const;
+    QString offeredUpdateText() const;
+
+    // Exactly four digits 0-9; anything else keeps the PIN dialog open.
+    Q_INVOKABLE static bool isAcceptablePin(const QString &text);
+    // Creates an account with an acceptable PIN; on success notices "Account created. ID: ...".
+    // A failure shows nothing here: the account service keeps the reason.
+    Q_INVOKABLE void createAccount(const QString &pin);
+
+    // Runs once per tab, after its first frame: an unforced check that offers a newer release
+    // unless an offer was already shown during this run. Stays silent on failure.
+    Q_INVOKABLE void runAutomaticUpdateCheck();
+    // The same, once `window` has drawn its next frame (at once without a window).
+    Q_INVOKABLE void runAutomaticUpdateCheckAfterNextFrame(QQuickWindow *window);
+    // The update entry: a forced check that offers a newer release, or notices why not.
+    Q_INVOKABLE void checkForUpdates();
+    // "Update" in the offer: opens the download; notices the release page when that fails.
+    Q_INVOKABLE void installOfferedUpdate();
+
+    Q_INVOKABLE static void reportBug();
+    Q_INVOKABLE static void sendSuggestion();
+
+Q_SIGNALS:
+    void servicesChanged();
+    void changed();
+    // A transient notice for the tab to show.
+    void notice(const QString &text);
+    // The tab should show the "Update available" dialog; the offer is already marked as shown.
+    void updateOffered();
+
+private:
+    void offer(const UpdateInfo &info);
+
+    [[nodiscard]] static QCoro::Task<> createAccountFlow(QPointer<SettingsScreenModel> model,
+                                                         QPointer<AccountService> account, QString pin);
+    [[nodiscard]] static QCoro::Task<> automaticCheck(QPointer<SettingsScreenModel> model,
+                                                      QPointer<UpdateService> updates);
+    [[nodiscard]] static QCoro::Task<> manualCheck(QPointer<SettingsScreenModel> model,
+                                                   QPointer<UpdateService> updates);
+    [[nodiscard]] static QCoro::Task<> install(QPointer<SettingsScreenModel> model, QPointer<UpdateService> updates,
+                                               UpdateInfo info);
+
+    QPointer<AccountService> m_accountService;
+    QPointer<UpdateService> m_updateService;
+    QMetaObject::Connection m_accountConnection;
+    QMetaObject::Connection m_updateConnection;
+    std::optional<UpdateInfo> m_offered;
+    bool m_automaticCheckStarted = false;
+};
+
+} // namespace tavrine
