@@ -1,10 +1,14 @@
-// Every glyph of the icon set draws, in the colour it is given and inside its square.
+// Every glyph of the icon set draws, in the colour it is given and inside its square, and every
+// icon name the screens ask for exists (an unknown name would draw nothing, silently).
 
 #include "test_environment.h"
 #include "widgets/app_icon_glyphs.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QTest>
 
@@ -39,6 +43,7 @@ class AppIconTest : public QObject
 private Q_SLOTS:
     void glyphDrawsInItsColour_data();
     void glyphDrawsInItsColour();
+    void everyIconNameInTheScreensExists();
     void checkCircleIsFilledWithTheMarkCutOut();
     void unknownNameDrawsNothing();
     void glyphIsCentredInAWideItem();
@@ -47,9 +52,37 @@ private Q_SLOTS:
 void AppIconTest::glyphDrawsInItsColour_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"power", "globe", "gear", "close", "chevron-right", "chevron-up-down", "check-circle",
-                             "info", "arrow-back"})
-        QTest::addRow("%s", name) << QString::fromLatin1(name);
+    for (const QString &name : tavrine::appIconNames())
+        QTest::addRow("%s", qPrintable(name)) << name;
+}
+
+// Icon names appear in QML as string literals on lines that set an icon ("iconName:", "icon:",
+// or "name:" of an AppIcon), also inside conditional expressions.
+void AppIconTest::everyIconNameInTheScreensExists()
+{
+    static const QRegularExpression kIconLine(QStringLiteral("(?:\\b(?:iconName|icon|prefixIcon)|^\\s*name)\\s*:"));
+    static const QRegularExpression kLiteral(QStringLiteral("\"([a-z0-9-]+)\""));
+    int checked = 0;
+    QDirIterator files(QStringLiteral(QML_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        int lineNumber = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            ++lineNumber;
+            if (!kIconLine.match(line).hasMatch())
+                continue;
+            for (auto it = kLiteral.globalMatch(line); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                QVERIFY2(tavrine::isKnownAppIcon(name),
+                         qPrintable(QStringLiteral("%1:%2 asks for \"%3\"").arg(file.fileName()).arg(lineNumber).arg(name)));
+                ++checked;
+            }
+        }
+    }
+    QVERIFY2(checked > 10, "the screens' icon names were found");
 }
 
 void AppIconTest::glyphDrawsInItsColour()
