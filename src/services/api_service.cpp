@@ -2,16 +2,15 @@
 
 #include "services/api_body_decoding.h"
 #include "services/api_exception.h"
+#include "services/extra_ca_tls.h"
 #include "services/next_emission.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 
@@ -201,17 +200,7 @@ QCoro::Task<> ApiService::untilInitialized()
 
 void ApiService::loadTlsConfiguration()
 {
-    m_tls = QSslConfiguration::defaultConfiguration();
-    const QString &caFile = m_options.extraCaFile;
-    if (caFile.isEmpty() || !QFileInfo::exists(caFile))
-        return;
-    const auto extraCas = QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-    if (extraCas.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("No certificate in %1; trusting the system CAs only").arg(caFile);
-        return;
-    }
-    // Setting a CA list ends the loading of system CAs on demand, so they are named explicitly.
-    m_tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCas);
+    m_tls = tlsTrustingExtraCa(m_options.extraCaFile);
 }
 
 ApiHeaders ApiService::publicHeaders() const
