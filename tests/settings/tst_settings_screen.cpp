@@ -4,6 +4,7 @@
 // mail links and the pages the tab opens.
 
 #include "screen_fixture.h"
+#include "settings_navigation.h"
 
 #include "services/support_service.h"
 #include "theme/app_theme.h"
@@ -107,23 +108,12 @@ bool SettingsScreenTest::startWith(ScreenOptions options)
 
 bool SettingsScreenTest::reveal(const char *objectName)
 {
-    if (m_screen->item("homeScreen")->property("tabIndex").toInt() != 2 && !m_screen->click("navSettings"))
-        return false;
-    auto *target = m_screen->item(objectName);
-    if (!target || !target->isVisible())
-        return false;
-    // The ScrollView's Flickable: move its content so the item sits in the middle.
-    auto *flickable = m_screen->item("settingsScroll")->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
-    const qreal maxY = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", std::clamp<qreal>(top - flickable->height() / 2, 0, maxY));
-    return true;
+    return revealSettingsEntry(*m_screen, objectName);
 }
 
 bool SettingsScreenTest::tap(const char *objectName)
 {
-    return reveal(objectName) && m_screen->click(objectName);
+    return tapSettingsEntry(*m_screen, objectName);
 }
 
 void SettingsScreenTest::signedOutFormAndPinRule_data()
