@@ -99,6 +99,8 @@ public:
     }
 
     QQuickItem *page() const { return m_page.get(); }
+    // As the owner does when it pops the page.
+    void closePage() { m_page.reset(); }
     QQuickItem *item(const char *objectName) const { return findItem(m_window, objectName); }
     // An item of the page (the main window below has items of the same names).
     QQuickItem *pageItem(const char *objectName) const
@@ -121,6 +123,7 @@ public:
     AccountService &account() { return m_app->accountService(); }
     VPNService &vpn() { return m_app->vpnService(); }
     QQuickWindow *window() const { return m_window; }
+    QString lastError() const { return m_app ? m_app->vpnService().errorMessageText() : QString(); }
 
     // The tunnel clients started so far, by process id.
     QList<qint64> clientPids() const

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void cancelledSignOutChangesNothing_data();
     void cancelledSignOutChangesNothing();
     void signOutWhileConnectedDisconnectsBeforeLoggingOut();
+    void signOutCompletesAfterThePageIsGone();
 
 private:
     bool startWith(std::optional<QByteArray> storedAccount);
@@ -344,6 +345,24 @@ void AccountScreenTest::signOutWhileConnectedDisconnectsBeforeLoggingOut()
     QCOMPARE(events, (QStringList{QStringLiteral("VPNState.disconnecting"), QStringLiteral("VPNState.disconnected"),
                                   QStringLiteral("signed out")}));
     QTRY_VERIFY(::kill(pid_t(client), 0) != 0); // the client is gone
+}
+
+void AccountScreenTest::signOutCompletesAfterThePageIsGone()
+{
+    QVERIFY(startWith(accountRecord(QStringLiteral("1234567890123456"), {kThisDevice})));
+    QVERIFY(connect());
+    QVERIFY(openSignOutDialog());
+    auto *confirm = m_screen->item("accountSignOutConfirm");
+    QTRY_VERIFY(confirm->isVisible());
+    QVERIFY(m_screen->click(confirm));
+    QTRY_COMPARE(m_screen->vpn().state(), VPNState::disconnecting);
+
+    // The page (and its flow) goes while the tunnel comes down: the sign-out still completes,
+    // and nothing is left to touch the page.
+    m_screen->closePage();
+    TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
+    QTRY_VERIFY(!m_screen->account().isSignedIn());
+    QVERIFY(!accountStored());
 }
 
 TAVRINE_TEST_MAIN(AccountScreenTest, QGuiApplication)
