@@ -108,39 +108,12 @@ Item {
         }
     }
 
-    SignOutFlow {
-        id: signOut
-        accountService: AccountService
-        vpnService: VPNService
-        // Not emitted once the page is gone, so the page only closes itself while shown.
-        onFinished: {
-            signOutDialog.close()
-            page.closeRequested()
-        }
-    }
-
-    AppDialog {
+    SignOutDialog {
         id: signOutDialog
         objectName: "accountSignOutDialog"
-        title: qsTr("Sign Out")
-        text: qsTr("You will be signed out and disconnected.")
-        // While the tunnel comes down the choice has been made: the dialog stays until done.
-        closePolicy: signOut.running ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        actions: [
-            AppTextButton {
-                objectName: "accountSignOutCancel"
-                text: qsTr("Cancel")
-                labelColor: Theme.grey
-                enabled: !signOut.running
-                onClicked: signOutDialog.close()
-            },
-            RaisedButton {
-                objectName: "accountSignOutConfirm"
-                text: qsTr("Sign Out")
-                enabled: !signOut.running
-                onClicked: signOut.run()
-            }
-        ]
+        cancelObjectName: "accountSignOutCancel"
+        confirmObjectName: "accountSignOutConfirm"
+        onSignedOut: page.closeRequested()
     }
 
     Notice {

@@ -19,13 +19,6 @@ Item {
         onUpdateOffered: updateDialog.open()
     }
 
-    SignOutFlow {
-        id: signOut
-        accountService: AccountService
-        vpnService: VPNService
-        onFinished: signOutDialog.close()
-    }
-
     // The automatic update check runs once, after the tab's first frame.
     Component.onCompleted: model.runAutomaticUpdateCheckAfterNextFrame(screen.Window.window)
 
@@ -219,26 +212,11 @@ Item {
         onPinEntered: (pin) => model.createAccount(pin)
     }
 
-    AppDialog {
+    SignOutDialog {
         id: signOutDialog
         objectName: "signOutDialog"
-        title: "Sign Out"
-        text: "You will be signed out and disconnected."
-        actions: [
-            AppTextButton {
-                objectName: "signOutCancel"
-                text: "Cancel"
-                labelColor: Theme.grey
-                enabled: !signOut.running
-                onClicked: signOutDialog.close()
-            },
-            RaisedButton {
-                objectName: "signOutConfirm"
-                text: "Sign Out"
-                enabled: !signOut.running
-                onClicked: signOut.run()
-            }
-        ]
+        cancelObjectName: "signOutCancel"
+        confirmObjectName: "signOutConfirm"
     }
 
     UpdateDialog {
