@@ -1,15 +1,28 @@
 find_package(Qt6 REQUIRED COMPONENTS Test HttpServer)
 
 # tavrine_add_test(NAME <name> SOURCES <files...> [LABELS <labels...>] [LOCKS <resources...>]
-#                  [TUNNEL_CLIENT] [TIMEOUT <seconds>])
+#                  [TUNNEL_CLIENT] [WINDOW] [TIMEOUT <seconds>])
 # One executable and one ctest test per test file. TUNNEL_CLIENT places the stand-in tunnel
 # client beside the test binary under the real client's name; LOCKS serialises tests that
-# share a machine-wide resource (the client's process name, the sandbox ports).
+# share a machine-wide resource (the client's process name, the sandbox ports). WINDOW makes a
+# window test: the whole application against a sandbox child process (tests/connect/
+# screen_fixture.h), saving screenshots in <build>/tests/<area>/screenshots (SCREENSHOT_DIR).
 function(tavrine_add_test)
-    cmake_parse_arguments(T "TUNNEL_CLIENT" "NAME;TIMEOUT" "SOURCES;LABELS;LOCKS" ${ARGN})
+    cmake_parse_arguments(T "TUNNEL_CLIENT;WINDOW" "NAME;TIMEOUT" "SOURCES;LABELS;LOCKS" ${ARGN})
     if(T_TUNNEL_CLIENT AND NOT COMMAND tavrine_place_tunnel_standin)
         message(STATUS "${T_NAME} left out: it needs the stand-in tunnel client (TAVRINE_BUILD_TOOLS=ON)")
         return()
+    endif()
+    if(T_WINDOW AND NOT TARGET tavrine-sandbox)
+        message(STATUS "${T_NAME} left out: it needs the sandbox (TAVRINE_BUILD_TOOLS=ON)")
+        return()
+    endif()
+    if(T_WINDOW)
+        set(_tests ${PROJECT_SOURCE_DIR}/tests)
+        list(APPEND T_SOURCES
+            ${_tests}/connect/screen_fixture.h ${_tests}/ui/ui_test_support.h
+            ${_tests}/sandbox/sandbox_process.h ${_tests}/sandbox/sandbox_process.cpp
+            ${_tests}/sandbox/https_client.h ${_tests}/sandbox/https_client.cpp)
     endif()
     qt_add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE tavrine_core tavrine_coreplugin Qt6::Test Qt6::HttpServer)
@@ -19,6 +32,13 @@ function(tavrine_add_test)
     if(TARGET tavrine-sandbox)
         target_compile_definitions(${T_NAME} PRIVATE TAVRINE_TEST_SANDBOX_EXE="$<TARGET_FILE:tavrine-sandbox>")
         add_dependencies(${T_NAME} tavrine-sandbox)
+    endif()
+    if(T_WINDOW)
+        set(_screenshot_dir "${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+        file(MAKE_DIRECTORY "${_screenshot_dir}")
+        target_include_directories(${T_NAME} PRIVATE ${_tests}/connect ${_tests}/ui ${_tests}/sandbox)
+        target_compile_definitions(${T_NAME} PRIVATE SCREENSHOT_DIR="${_screenshot_dir}"
+                                   TAVRINE_SANDBOX_EXE="$<TARGET_FILE:tavrine-sandbox>")
     endif()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     if(NOT T_TIMEOUT)
