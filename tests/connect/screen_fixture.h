@@ -126,6 +126,7 @@ struct ScreenOptions
     bool storedAccount = false;       // an account saved on this machine before the start
     QString storedSelection;          // the location chosen in an earlier run
     QString releaseTag;               // the release feed's tag from the start; empty: "build-45"
+    QByteArray storedAccountRecord;   // with storedAccount: this record instead of kStoredAccount
 };
 
 // Waits for the controller to reach `state`; on failure the message names the last error.
@@ -151,7 +152,9 @@ public:
         QSettings(QStringLiteral("Tavrine"), QStringLiteral("Tavrine")).clear();
         if (m_options.storedAccount)
             QSettings(QStringLiteral("Tavrine"), QStringLiteral("Tavrine"))
-                .setValue(QStringLiteral("user_account"), QString::fromUtf8(kStoredAccount));
+                .setValue(QStringLiteral("user_account"),
+                          QString::fromUtf8(m_options.storedAccountRecord.isEmpty() ? kStoredAccount
+                                                                                    : m_options.storedAccountRecord));
         if (!m_options.storedSelection.isEmpty())
             QSettings(QStringLiteral("Tavrine"), QStringLiteral("Tavrine"))
                 .setValue(QStringLiteral("selectedServer"), m_options.storedSelection);
