@@ -72,8 +72,9 @@ QList<Section> termsOfService()
         {QStringLiteral("10. Termination"),
          QStringLiteral("We may suspend or end your access to the service, with or without notice, if you break "
                         "these terms or if continuing would put the service or other users at risk.\n\n"
-                        "You may end your account at any time by deleting it from the application's "
-                        "settings.")},
+                        "You may stop using the service at any time by signing out in the application's "
+                        "settings. To have the account itself deleted, write to the address under Contact; "
+                        "its data is then removed as the privacy policy describes.")},
         {QStringLiteral("11. Governing Law"),
          QStringLiteral("These terms are governed by the laws that apply where Tavrine is established, without "
                         "regard to their conflict-of-law rules.\n\n"
@@ -117,7 +118,7 @@ QList<Section> privacyPolicy()
                         "and safety of Tavrine and its users, or with companies that help us run the service, "
                         "who are bound by data protection agreements.")},
         {QStringLiteral("5. Data Retention"),
-         QStringLiteral("We keep your account data while your account is active. When you delete the account, "
+         QStringLiteral("We keep your account data while your account is active. When the account is deleted, "
                         "its data is removed within 30 days.\n\n"
                         "Anonymised aggregate figures, which no longer relate to you, may be kept "
                         "indefinitely.")},
@@ -127,8 +128,8 @@ QList<Section> privacyPolicy()
                         "tokens, and our systems are audited regularly.\n\n"
                         "No system is perfectly secure, and we cannot guarantee absolute security.")},
         {QStringLiteral("7. Your Rights"),
-         QStringLiteral("You may ask to see the data we hold about you and have it corrected. You may delete "
-                        "your account and its data, opt out of any collection that the service does not need, "
+         QStringLiteral("You may ask to see the data we hold about you and have it corrected. You may have "
+                        "your account and its data deleted, opt out of any collection that the service does not need, "
                         "and withdraw a consent you have given.")},
         {QStringLiteral("8. Children's Privacy"),
          QStringLiteral("Tavrine VPN is not meant for children under 13, and we do not knowingly collect data "
