@@ -1,5 +1,19 @@
 find_package(Qt6 REQUIRED COMPONENTS Test HttpServer)
 
+# The sandbox as a child process and a small HTTPS client for it, built once for every window
+# test.
+function(_tavrine_sandbox_client)
+    if(TARGET tavrine_sandbox_client)
+        return()
+    endif()
+    set(_dir ${PROJECT_SOURCE_DIR}/tests/sandbox)
+    add_library(tavrine_sandbox_client STATIC
+        ${_dir}/sandbox_process.h ${_dir}/sandbox_process.cpp ${_dir}/https_client.h ${_dir}/https_client.cpp)
+    target_include_directories(tavrine_sandbox_client PUBLIC ${_dir})
+    target_compile_definitions(tavrine_sandbox_client PRIVATE TAVRINE_SANDBOX_EXE="$<TARGET_FILE:tavrine-sandbox>")
+    target_link_libraries(tavrine_sandbox_client PUBLIC Qt6::Core Qt6::Network Qt6::Test)
+endfunction()
+
 # tavrine_add_test(NAME <name> SOURCES <files...> [LABELS <labels...>] [LOCKS <resources...>]
 #                  [TUNNEL_CLIENT] [WINDOW] [TIMEOUT <seconds>])
 # One executable and one ctest test per test file. TUNNEL_CLIENT places the stand-in tunnel
@@ -19,10 +33,8 @@ function(tavrine_add_test)
     endif()
     if(T_WINDOW)
         set(_tests ${PROJECT_SOURCE_DIR}/tests)
-        list(APPEND T_SOURCES
-            ${_tests}/connect/screen_fixture.h ${_tests}/ui/ui_test_support.h
-            ${_tests}/sandbox/sandbox_process.h ${_tests}/sandbox/sandbox_process.cpp
-            ${_tests}/sandbox/https_client.h ${_tests}/sandbox/https_client.cpp)
+        list(APPEND T_SOURCES ${_tests}/connect/screen_fixture.h ${_tests}/ui/ui_test_support.h)
+        _tavrine_sandbox_client()
     endif()
     qt_add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE tavrine_core tavrine_coreplugin Qt6::Test Qt6::HttpServer)
@@ -36,9 +48,9 @@ function(tavrine_add_test)
     if(T_WINDOW)
         set(_screenshot_dir "${CMAKE_CURRENT_BINARY_DIR}/screenshots")
         file(MAKE_DIRECTORY "${_screenshot_dir}")
-        target_include_directories(${T_NAME} PRIVATE ${_tests}/connect ${_tests}/ui ${_tests}/sandbox)
-        target_compile_definitions(${T_NAME} PRIVATE SCREENSHOT_DIR="${_screenshot_dir}"
-                                   TAVRINE_SANDBOX_EXE="$<TARGET_FILE:tavrine-sandbox>")
+        target_include_directories(${T_NAME} PRIVATE ${_tests}/connect ${_tests}/ui)
+        target_link_libraries(${T_NAME} PRIVATE tavrine_sandbox_client)
+        target_compile_definitions(${T_NAME} PRIVATE SCREENSHOT_DIR="${_screenshot_dir}")
     endif()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     if(NOT T_TIMEOUT)

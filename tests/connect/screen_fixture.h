@@ -17,6 +17,7 @@
 #include "services/credential_store.h"
 #include "services/vpn_service.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -113,6 +114,22 @@ inline void typeKeys(QWindow *window, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
+}
+
+// Presses Tab until `target` has the keyboard focus; false when it never gets it within
+// `maxTabs` presses (it is not in the tab chain).
+inline bool tabTo(QWindow *window, QQuickItem *target, int maxTabs = 20)
+{
+    for (int i = 0; i < maxTabs && !target->hasActiveFocus(); ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    return target->hasActiveFocus();
+}
+
+// What a screen reader announces for the item.
+inline QString accessibleName(QQuickItem *item)
+{
+    auto *accessible = QAccessible::queryAccessibleInterface(item);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 enum class Backend {

@@ -354,16 +354,7 @@ void ConnectTabTest::keyboardReachesSelectorPickerAndButton()
 {
     QVERIFY(startWith({Backend::Unreachable, true, {}}));
     auto *window = m_screen->window();
-    auto tabTo = [window](QQuickItem *target) {
-        constexpr int kMaxTabs = 20;
-        for (int i = 0; i < kMaxTabs && !target->hasActiveFocus(); ++i)
-            QTest::keyClick(window, Qt::Key_Tab);
-        return target->hasActiveFocus();
-    };
-    auto accessibleName = [](QQuickItem *item) {
-        auto *accessible = QAccessible::queryAccessibleInterface(item);
-        return accessible ? accessible->text(QAccessible::Name) : QString();
-    };
+    auto tabTo = [window](QQuickItem *target) { return tavrine::test::tabTo(window, target, 20); };
 
     auto *selector = m_screen->item("locationSelector");
     QCOMPARE(accessibleName(selector), QStringLiteral("Switch Location: US East"));

@@ -270,16 +270,7 @@ void SignInSheetTest::loginAfterTheSheetWasDismissedStillConnects()
 void SignInSheetTest::keyboardReachesEveryField()
 {
     auto *window = m_screen->window();
-    auto tabTo = [window](QQuickItem *target) {
-        constexpr int kMaxTabs = 12;
-        for (int i = 0; i < kMaxTabs && !target->hasActiveFocus(); ++i)
-            QTest::keyClick(window, Qt::Key_Tab);
-        return target->hasActiveFocus();
-    };
-    auto accessibleName = [](QQuickItem *item) {
-        auto *accessible = QAccessible::queryAccessibleInterface(item);
-        return accessible ? accessible->text(QAccessible::Name) : QString();
-    };
+    auto tabTo = [window](QQuickItem *target) { return tavrine::test::tabTo(window, target, 12); };
 
     auto *link = m_screen->item("signInModeLink");
     QVERIFY(tabTo(link));

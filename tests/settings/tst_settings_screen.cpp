@@ -47,6 +47,7 @@ private Q_SLOTS:
     void signedOutFormAndPinRule_data();
     void signedOutFormAndPinRule();
     void pinDialogDismissedByATapOutsideCreatesNothing();
+    void keyboardReachesTheEntries();
     void fourDigitsCreateTheAccountAndSwitchTheForm();
     void signOut_data();
     void signOut();
@@ -173,6 +174,23 @@ void SettingsScreenTest::pinDialogDismissedByATapOutsideCreatesNothing()
     QVERIFY(tap("createAccountTile"));
     QTRY_VERIFY(isOpen("pinDialog"));
     QCOMPARE(m_screen->item("pinField")->property("text").toString(), QString());
+}
+
+// Tab reaches the action entries (not the fixed facts), each announced by its title; Return
+// opens what a tap opens.
+void SettingsScreenTest::keyboardReachesTheEntries()
+{
+    QVERIFY(startWith({Backend::Unreachable, false, {}, {}}));
+    QVERIFY(reveal("createAccountTile"));
+    auto *entry = m_screen->item("createAccountTile");
+    QVERIFY(tabTo(m_screen->window(), entry, 40));
+    QCOMPARE(accessibleName(entry), QStringLiteral("Create Account"));
+    QCOMPARE(m_screen->item("versionTile")->property("focusPolicy").toInt(), int(Qt::NoFocus));
+    QTest::keyClick(m_screen->window(), Qt::Key_Return);
+    QTRY_VERIFY(isOpen("pinDialog"));
+    QTest::keyClick(m_screen->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!isOpen("pinDialog"));
+    QCOMPARE(m_screen->item("pageStack")->property("depth").toInt(), 1); // Escape closed the dialog only
 }
 
 void SettingsScreenTest::fourDigitsCreateTheAccountAndSwitchTheForm()
