@@ -7,6 +7,7 @@
 
 #include "https_client.h"
 #include "sandbox_process.h"
+#include "standin_environment.h"
 #include "test_environment.h"
 #include "ui_test_support.h"
 #include "wait_for.h"
@@ -177,9 +178,7 @@ public:
                 .setValue(QStringLiteral("selectedServer"), m_options.storedSelection);
 
         m_clientLog = m_dir.filePath(QStringLiteral("standin.log"));
-        qputenv("USQUE_STANDIN_LOG", m_clientLog.toUtf8());
-        qputenv("USQUE_STANDIN_TUN", "0"); // no tunnel device: the tests run unprivileged
-        qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS");
+        resetStandinSwitches(m_clientLog);
 
         std::array<QString, 2> bases;
         if (m_options.backend == Backend::Sandbox) {

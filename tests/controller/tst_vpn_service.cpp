@@ -1,5 +1,6 @@
 // The connection controller with the real driver and the stand-in tunnel client.
 
+#include "standin_environment.h"
 #include "test_environment.h"
 
 #include "controller_fixture.h"
@@ -56,11 +57,7 @@ private Q_SLOTS:
     {
         m_log = m_scratch.filePath(QStringLiteral("invocations.jsonl"));
         QFile::remove(m_log);
-        qputenv("USQUE_STANDIN_LOG", m_log.toUtf8());
-        qputenv("USQUE_STANDIN_TUN", "0");
-        for (const char *name : {"USQUE_STANDIN_FAIL_REGISTER", "USQUE_STANDIN_EXIT_AFTER_MS",
-                                 "USQUE_STANDIN_EXIT_CODE", "USQUE_STANDIN_EXIT_STDERR"})
-            qunsetenv(name);
+        tavrine::test::resetStandinSwitches(m_log);
         QFile::remove(tavrine::UsqueService().configPath());
     }
 

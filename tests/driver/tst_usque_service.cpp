@@ -1,5 +1,6 @@
 // The tunnel-client driver against the real stand-in client, run as a child process.
 
+#include "standin_environment.h"
 #include "test_environment.h"
 #include "wait_for.h"
 
@@ -103,19 +104,13 @@ private Q_SLOTS:
     {
         m_log = m_scratch.filePath(QStringLiteral("invocations.jsonl"));
         QFile::remove(m_log);
-        qputenv("USQUE_STANDIN_LOG", m_log.toUtf8());
-        qputenv("USQUE_STANDIN_TUN", "0");
+        tavrine::test::resetStandinSwitches(m_log);
         QFile::remove(UsqueService().configPath());
     }
 
     void cleanup()
     {
-        for (const char *name : {"USQUE_STANDIN_FAIL_REGISTER", "USQUE_STANDIN_FAIL_REGISTER_STDOUT",
-                                 "USQUE_STANDIN_REGISTER_NO_KEY", "USQUE_STANDIN_NESTED",
-                                 "USQUE_STANDIN_EXIT_AFTER_MS", "USQUE_STANDIN_EXIT_CODE",
-                                 "USQUE_STANDIN_EXIT_STDERR", "USQUE_STANDIN_FLOOD_STDERR",
-                                 "USQUE_STANDIN_IGNORE_TERM", "USQUE_STANDIN_DIE_AFTER_S"})
-            qunsetenv(name);
+        tavrine::test::resetStandinSwitches(m_log);
         qputenv("PATH", m_originalPath);
         // No client of a failed test may outlive it.
         tavrine::test::waitFor(tavrine::platform::killProcessesNamed(tavrine::platform::tunnelClientFileName()));
