@@ -172,7 +172,8 @@ void drawDevices(QPainter &p)
     p.drawRoundedRect(QRectF(16.5, 8.0, 5.5, 11.5), 1.5, 1.5);
 }
 
-// Small filled dots (eyes, the point of a question mark) take the pen colour as their fill.
+// Small filled dots (eyes, indicator lights, the point of a question mark or of an "i") take the
+// pen colour as their fill.
 void fillDot(QPainter &p, const QPointF &centre, qreal radius)
 {
     p.save();
@@ -246,16 +247,6 @@ void drawDeviceUnknown(QPainter &p)
     fillDot(p, QPointF(12.0, 17.0), 1.1);
 }
 
-// Draws a filled dot of the icon colour; used for indicator lights and the dot of an "i".
-void drawDot(QPainter &p, QPointF centre, qreal radius)
-{
-    p.save();
-    p.setBrush(p.pen().color());
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(centre, radius, radius);
-    p.restore();
-}
-
 // An arc of a circle around the centre with an open arrowhead at its end. Angles are in degrees,
 // counter-clockwise from 3 o'clock as in QPainter; a negative sweep runs clockwise.
 void drawArcArrow(QPainter &p, QPointF centre, qreal radius, qreal startDeg, qreal sweepDeg)
@@ -313,7 +304,7 @@ void drawShieldInfo(QPainter &p)
     // The shield with an "i" in it: what the protection does.
     p.drawPath(shieldOutline());
     p.drawLine(QPointF(12.0, 11.0), QPointF(12.0, 15.5));
-    drawDot(p, QPointF(12.0, 7.75), 1.25);
+    fillDot(p, QPointF(12.0, 7.75), 1.25);
 }
 
 void drawSync(QPainter &p)
@@ -336,8 +327,8 @@ void drawDns(QPainter &p)
     // Two rack servers stacked, each with its status light.
     p.drawRoundedRect(QRectF(3.5, 4.0, 17.0, 6.5), 1.5, 1.5);
     p.drawRoundedRect(QRectF(3.5, 13.5, 17.0, 6.5), 1.5, 1.5);
-    drawDot(p, QPointF(7.5, 7.25), 1.25);
-    drawDot(p, QPointF(7.5, 16.75), 1.25);
+    fillDot(p, QPointF(7.5, 7.25), 1.25);
+    fillDot(p, QPointF(7.5, 16.75), 1.25);
 }
 
 void drawLockBody(QPainter &p)
@@ -354,7 +345,7 @@ void drawLockBody(QPainter &p)
 void drawLock(QPainter &p)
 {
     drawLockBody(p);
-    drawDot(p, QPointF(12.0, 15.5), 1.5);
+    fillDot(p, QPointF(12.0, 15.5), 1.5);
 }
 
 void drawLockPlus(QPainter &p)
