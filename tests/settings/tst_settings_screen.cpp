@@ -60,6 +60,8 @@ private Q_SLOTS:
     void mailLinksGoToTheLauncher();
     void entriesOpenTheirPages_data();
     void entriesOpenTheirPages();
+    void escapeClosesADialogBeforeItsPage();
+    void accountPageAsksForTheDevicesPage();
 
 private:
     bool startWith(ScreenOptions options);
@@ -415,6 +417,40 @@ void SettingsScreenTest::entriesOpenTheirPages()
     QTRY_VERIFY(!stack->property("busy").toBool());
     QTest::keyClick(m_screen->window(), Qt::Key_Escape);
     QTRY_COMPARE(stack->property("depth").toInt(), 1);
+}
+
+void SettingsScreenTest::escapeClosesADialogBeforeItsPage()
+{
+    QVERIFY(startWith({Backend::Sandbox, true, {}, {}}));
+    auto *stack = m_screen->item("pageStack");
+    QVERIFY(tap("accountDetailsTile"));
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QVERIFY(m_screen->click("accountSignOut"));
+    QTRY_VERIFY(isOpen("accountSignOutDialog"));
+    QTest::keyClick(m_screen->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!isOpen("accountSignOutDialog"));
+    QTest::qWait(100); // a second reaction to the same key would show by now
+    QCOMPARE(stack->property("depth").toInt(), 2);
+    QVERIFY(m_screen->account().isSignedIn());
+}
+
+// "Manage Devices" on the account page pushes the devices page over it; closing that returns
+// to the account page.
+void SettingsScreenTest::accountPageAsksForTheDevicesPage()
+{
+    QVERIFY(startWith({Backend::Sandbox, true, {}, {}}));
+    auto *stack = m_screen->item("pageStack");
+    QVERIFY(tap("accountCard"));
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    QVERIFY(m_screen->click("accountManageDevices"));
+    QTRY_COMPARE(stack->property("depth").toInt(), 3);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QVERIFY(shown(m_screen->item("devicesPage")));
+    QMetaObject::invokeMethod(m_screen->item("devicesPage"), "closeRequested");
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    QVERIFY(shown(m_screen->item("accountPage")));
 }
 
 TAVRINE_TEST_MAIN(SettingsScreenTest, QGuiApplication)
