@@ -303,7 +303,8 @@ public:
     }
     int clientRuns() const { return int(clientPids().size()); }
 
-    // Requests the sandbox has answered on `path` (its request log on stderr).
+    // Requests the sandbox has answered on `path` (its request log on stderr). The log line may
+    // arrive after the answer it logs: wait for a count to grow with QTRY_COMPARE.
     int backendRequests(const QByteArray &path) const
     {
         if (!m_sandbox)

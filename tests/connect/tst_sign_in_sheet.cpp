@@ -237,7 +237,7 @@ void SignInSheetTest::createClosesTheSheetAndConnects()
     QTRY_VERIFY_WITH_TIMEOUT(!shownSheet, kSignInMs); // closed, and its state dropped
     QVERIFY(m_screen->account().isSignedIn());
     TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
-    QCOMPARE(m_screen->backendRequests("/api/accounts/register"), 1);
+    QTRY_COMPARE(m_screen->backendRequests("/api/accounts/register"), 1);
     QCOMPARE(m_screen->clientRuns(), 1);
 }
 

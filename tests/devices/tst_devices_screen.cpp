@@ -304,7 +304,7 @@ void DevicesScreenTest::renameKeepsTheNameOnThisMachineOnly()
     QVERIFY(pageLoaded());
     QCOMPARE(tilePart(1, "deviceName"), QStringLiteral("Kitchen tablet"));
     QCOMPARE(m_screen->account().api()->getDeviceNames().value(phone->deviceId()), QStringLiteral("Kitchen tablet"));
-    QCOMPARE(m_screen->backendRequests(kDevicesPath), 2);
+    QTRY_COMPARE(m_screen->backendRequests(kDevicesPath), 2);
 
     // Saving the name it already has changes nothing and loads nothing.
     QVERIFY(openDialogThroughSheet(1, "deviceSheetRename", "deviceRenameDialog"));
@@ -320,7 +320,7 @@ void DevicesScreenTest::renameKeepsTheNameOnThisMachineOnly()
     QTRY_VERIFY(!isShown("deviceRenameDialog"));
     QCOMPARE(m_screen->account().api()->getDeviceNames().value(phone->deviceId()), QStringLiteral("Kitchen tablet"));
     QCOMPARE(tilePart(1, "deviceName"), QStringLiteral("Kitchen tablet"));
-    QCOMPARE(m_screen->backendRequests(kDevicesPath), 2);
+    QTRY_COMPARE(m_screen->backendRequests(kDevicesPath), 2);
 
     // Another installation still sees the backend's name.
     QCOMPARE(phone->deviceNames(), (QStringList{QStringLiteral("linux"), QStringLiteral("Pixel 8")}));
@@ -359,8 +359,8 @@ void DevicesScreenTest::removalAsksFirstThenReloadsAndAnnounces()
     QTRY_COMPARE_WITH_TIMEOUT(displayed.count(), 1, kLoadMs);
     QCOMPARE(displayed[0][0].toString(), QStringLiteral("Device removed"));
     QCOMPARE(colourOf(findItemBelow(m_page.get(), QLatin1String("noticeBubble"))), QColor("#0E1417"));
-    QCOMPARE(m_screen->backendRequests(removalPath), 1);
-    QCOMPARE(m_screen->backendRequests(kDevicesPath), 2);
+    QTRY_COMPARE(m_screen->backendRequests(removalPath), 1);
+    QTRY_COMPARE(m_screen->backendRequests(kDevicesPath), 2);
     QCOMPARE(text(item(QStringLiteral("devicesCount"))), QStringLiteral("2 of 3 devices"));
     QCOMPARE(tilePart(1, "deviceName"), QStringLiteral("Pixel 8"));
     QVERIFY(!tile(2));
@@ -421,7 +421,7 @@ void DevicesScreenTest::failedLoadOffersRetry()
     m_screen->resumeBackend();
     QVERIFY(pageLoaded());
     QVERIFY(item(QStringLiteral("devicesError"))->isVisible());
-    QCOMPARE(m_screen->backendRequests(kDevicesPath), 2);
+    QTRY_COMPARE(m_screen->backendRequests(kDevicesPath), 2);
 
     // Signed in again, "Retry" brings the list; this machine now joined after the phone.
     // (The loading view was seen above; an unheld backend may answer within the click.)
@@ -468,7 +468,7 @@ void DevicesScreenTest::closeIsTheOwnersAndALatePageShowsNothing()
     // A new visit loads afresh and shows the account as it is now.
     QVERIFY(openPage());
     QVERIFY(pageLoaded());
-    QCOMPARE(m_screen->backendRequests(kDevicesPath), 3);
+    QTRY_COMPARE(m_screen->backendRequests(kDevicesPath), 3);
     QCOMPARE(text(item(QStringLiteral("devicesCount"))), QStringLiteral("1 of 3 devices"));
     QVERIFY(!findItemBelow(m_page.get(), QLatin1String("noticeBubble"))->isVisible());
 }

@@ -309,7 +309,7 @@ void SettingsScreenTest::automaticCheckOffersOnceManualCheckEveryTime()
     saveScreenshot(QStringLiteral("settings-update-dialog"));
     QVERIFY(m_screen->click("updateLater"));
     QTRY_VERIFY(!isOpen("updateDialog"));
-    QCOMPARE(m_screen->backendRequests("/repos/morrowfen/Tavrine/releases/latest"), 1);
+    QTRY_COMPARE(m_screen->backendRequests("/repos/morrowfen/Tavrine/releases/latest"), 1);
 
     QVERIFY(reveal("updateTile"));
     QCOMPARE(text(m_screen->item("versionValue")), QStringLiteral("1.0.0 (45) · Update"));
@@ -325,7 +325,7 @@ void SettingsScreenTest::automaticCheckOffersOnceManualCheckEveryTime()
     }
     QTRY_COMPARE(m_screen->openedUrls().size(), 1);
     QVERIFY(m_screen->openedUrls().first().toString().endsWith(QStringLiteral("/Tavrine-Linux.tar.gz")));
-    QCOMPARE(m_screen->backendRequests("/repos/morrowfen/Tavrine/releases/latest"), 3);
+    QTRY_COMPARE(m_screen->backendRequests("/repos/morrowfen/Tavrine/releases/latest"), 3);
 }
 
 void SettingsScreenTest::manualCheckNotices_data()
