@@ -14,7 +14,10 @@ using Behaviour = LoopbackHttpsServer::Behaviour;
 
 namespace {
 
-constexpr qint64 kEarlyToleranceMs = 50;   // connection set-up differs a little between attempts
+// The first connection of a client also loads its TLS set-up, so it may open a little later
+// after the request than the second one does; still well inside the 5 % (400 ms) by which a
+// coarse timer would cut an 8 s wait short.
+constexpr qint64 kEarlyToleranceMs = 150;
 constexpr qint64 kLateToleranceMs = 2500;  // a busy debug build may be slow to start the next one
 constexpr auto kSlowHeaders = 3000ms;      // clearly apart from both time-outs
 
