@@ -87,7 +87,7 @@ void SettingsScreenModel::createAccount(const QString &pin)
 {
     if (!m_accountService || !isAcceptablePin(pin))
         return;
-    createAccountFlow(this, m_accountService, pin);
+    QCoro::connect(createAccountFlow(this, m_accountService, pin), this, [] {});
 }
 
 QCoro::Task<> SettingsScreenModel::createAccountFlow(QPointer<SettingsScreenModel> model,
@@ -106,7 +106,7 @@ void SettingsScreenModel::runAutomaticUpdateCheck()
     m_automaticCheckStarted = true;
     if (m_updateService->promptShown())
         return;
-    automaticCheck(this, m_updateService);
+    QCoro::connect(automaticCheck(this, m_updateService), this, [] {});
 }
 
 void SettingsScreenModel::runAutomaticUpdateCheckAfterNextFrame(QQuickWindow *window)
@@ -132,7 +132,7 @@ QCoro::Task<> SettingsScreenModel::automaticCheck(QPointer<SettingsScreenModel> 
 void SettingsScreenModel::checkForUpdates()
 {
     if (m_updateService)
-        manualCheck(this, m_updateService);
+        QCoro::connect(manualCheck(this, m_updateService), this, [] {});
 }
 
 QCoro::Task<> SettingsScreenModel::manualCheck(QPointer<SettingsScreenModel> model, QPointer<UpdateService> updates)
@@ -159,7 +159,7 @@ void SettingsScreenModel::offer(const UpdateInfo &info)
 void SettingsScreenModel::installOfferedUpdate()
 {
     if (m_updateService && m_offered)
-        install(this, m_updateService, *m_offered);
+        QCoro::connect(install(this, m_updateService, *m_offered), this, [] {});
 }
 
 QCoro::Task<> SettingsScreenModel::install(QPointer<SettingsScreenModel> model, QPointer<UpdateService> updates,

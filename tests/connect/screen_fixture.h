@@ -239,8 +239,9 @@ public:
         if (m_app) {
             // The application leaves a running client running when it ends; a test may not.
             auto &vpn = m_app->vpnService();
-            QTest::qWaitFor([&vpn] { return vpn.state() != VPNState::connecting && vpn.state() != VPNState::disconnecting; },
-                            kConnectMs);
+            (void)QTest::qWaitFor(
+                [&vpn] { return vpn.state() != VPNState::connecting && vpn.state() != VPNState::disconnecting; },
+                kConnectMs);
             if (vpn.state() != VPNState::disconnected)
                 tavrine::test::waitFor(m_app->vpnService().disconnect());
             m_window = nullptr;
