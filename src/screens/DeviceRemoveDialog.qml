@@ -17,7 +17,8 @@ AppDialog {
     }
 
     title: "Remove Device"
-    header: DeviceDialogTitle { text: dialog.title }
+    titleFamily: Theme.displayFamily
+    titleWeight: Font.Bold
 
     Text {
         objectName: "deviceRemoveText"

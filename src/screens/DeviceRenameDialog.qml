@@ -25,7 +25,8 @@ AppDialog {
     }
 
     title: "Rename Device"
-    header: DeviceDialogTitle { text: dialog.title }
+    titleFamily: Theme.displayFamily
+    titleWeight: Font.Bold
 
     TextField {
         id: field

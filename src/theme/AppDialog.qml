@@ -13,6 +13,9 @@ Dialog {
     property string text: ""
     // Of the text, as a multiple of its font size.
     property real lineHeight: 1.0
+    // The title's face; a page whose dialogs carry its own display face sets these.
+    property string titleFamily: Theme.sansFamily
+    property int titleWeight: Font.Normal
     property list<Item> actions
 
     parent: T.Overlay.overlay
@@ -45,8 +48,11 @@ Dialog {
         topPadding: 24
         wrapMode: Text.Wrap
         color: Theme.ink
-        font.family: Theme.sansFamily
+        font.family: control.titleFamily
         font.pixelSize: Theme.dialogTitleSize
+        font.weight: control.titleWeight
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
 
     contentItem: Column {
