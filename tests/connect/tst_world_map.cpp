@@ -117,6 +117,25 @@ int accentPixelsAround(const QImage &image, QPointF centre)
     return count;
 }
 
+// The built-in locations as the item takes them from QML.
+QVariantList builtInServerList()
+{
+    QVariantList servers;
+    for (const auto &server : builtInServers())
+        servers.append(QVariant::fromValue(server));
+    return servers;
+}
+
+// A map item at the card size in a window of its own, showing the built-in locations.
+WorldMap *cardSizedMap(QQuickWindow &window)
+{
+    window.resize(400, 220);
+    auto *map = new WorldMap(window.contentItem());
+    map->setSize(QSizeF(kCardSize));
+    map->setServers(builtInServerList());
+    return map;
+}
+
 } // namespace
 
 class WorldMapTest : public QObject
@@ -291,13 +310,8 @@ void WorldMapTest::tapPicksTheFirstLocationOfTheNearestSite()
 void WorldMapTest::itemRepaintsOnlyForSelectionOrSize()
 {
     QQuickWindow window;
-    window.resize(400, 220);
-    auto *map = new WorldMap(window.contentItem());
-    map->setSize(QSizeF(kCardSize));
-    QVariantList servers;
-    for (const auto &server : builtInServers())
-        servers.append(QVariant::fromValue(server));
-    map->setServers(servers);
+    auto *map = cardSizedMap(window);
+    const QVariantList servers = builtInServerList();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(map->paintCount() >= 1);
@@ -320,13 +334,7 @@ void WorldMapTest::itemRepaintsOnlyForSelectionOrSize()
 void WorldMapTest::itemReportsTaps()
 {
     QQuickWindow window;
-    window.resize(400, 220);
-    auto *map = new WorldMap(window.contentItem());
-    map->setSize(QSizeF(kCardSize));
-    QVariantList servers;
-    for (const auto &server : builtInServers())
-        servers.append(QVariant::fromValue(server));
-    map->setServers(servers);
+    auto *map = cardSizedMap(window);
     map->setSelectedId(QStringLiteral("jp-tokyo"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
