@@ -2,6 +2,7 @@
 
 #include "platform/command_runner.h"
 #include "platform/platform.h"
+#include "services/tunnel_identity.h"
 #include "services/user_facing_error.h"
 
 #include <QCoro/QCoroProcess>
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <nlohmann/json.hpp>
 
 namespace tavrine {
 
@@ -77,15 +76,7 @@ bool UsqueService::hasIdentity()
     QFile file(configPath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const auto document = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (document.is_discarded() || !document.is_object())
-        return false;
-    const auto account = document.find("account");
-    const auto &identity = (account != document.end() && !account->is_null()) ? *account : document;
-    if (!identity.is_object())
-        return false;
-    const auto key = identity.find("private_key");
-    return key != identity.end() && key->is_string() && !key->get<std::string>().empty();
+    return holdsPrivateKey(file.readAll());
 }
 
 QCoro::Task<> UsqueService::ensureRegistered()

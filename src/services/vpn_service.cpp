@@ -9,6 +9,7 @@
 #include "services/server_catalogue.h"
 #include "services/user_facing_error.h"
 #include "services/usque_service.h"
+#include "services/warp_status.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -192,18 +193,6 @@ QCoro::Task<> VPNService::disconnectDesktop()
         if (word != QLatin1String("connected") && word != QLatin1String("connecting"))
             break;
     }
-}
-
-QString VPNService::parseWarpStatus(const QString &output)
-{
-    static const QString kPrefix = QStringLiteral("status update:");
-    const auto lines = output.split(QLatin1Char('\n'));
-    for (const auto &line : lines) {
-        const auto lowered = line.trimmed().toLower();
-        if (lowered.startsWith(kPrefix))
-            return lowered.mid(kPrefix.size()).trimmed();
-    }
-    return output.toLower();
 }
 
 bool VPNService::warpCliPresent() const

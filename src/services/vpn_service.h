@@ -102,8 +102,6 @@ public:
 
     // Reads "killSwitch", "autoConnect" and "selectedServer" from the preferences.
     void loadSettings();
-    // The warp-cli status word in a status text ("connected", "disconnected", ...).
-    static QString parseWarpStatus(const QString &output);
 
 Q_SIGNALS:
     // Emitted after every change; views re-read what they show.

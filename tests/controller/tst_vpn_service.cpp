@@ -6,6 +6,7 @@
 #include "controller_fixture.h"
 
 #include "services/server_catalogue.h"
+#include "services/warp_status.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -454,7 +455,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, output);
         QFETCH(QString, status);
-        QCOMPARE(tavrine::VPNService::parseWarpStatus(output), status);
+        QCOMPARE(tavrine::parseWarpStatus(output), status);
     }
 };
 
