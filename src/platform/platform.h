@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QProcess;
+
 namespace tavrine::platform {
 
 // "windows", "linux" or "macos": sent to the backend as the device's platform and name.
@@ -30,6 +32,43 @@ bool isProcessRunning(const QString &fileName);
 // Forcibly ends every process of this image name (Windows: `taskkill /IM name /F` for the
 // whole machine; Linux: those of the current user). Failures are ignored.
 [[nodiscard]] QCoro::Task<> killProcessesNamed(const QString &fileName);
+
+// A process told apart from any later process that reuses its pid.
+struct ProcessIdentity
+{
+    qint64 pid = 0;
+    // When the system started it (Linux: clock ticks after boot, /proc/<pid>/stat field 22;
+    // Windows: the creation time as a FILETIME value).
+    quint64 startTime = 0;
+    friend bool operator==(const ProcessIdentity &, const ProcessIdentity &) = default;
+};
+
+// What the system tells of a live process.
+struct ProcessDetails
+{
+    ProcessIdentity identity;
+    QString executablePath; // absolute, native separators
+    QStringList arguments;  // after the program, where the system tells them (Linux); else empty
+};
+
+// Details of the live process `pid`; nothing when none runs (an exited or zombie process counts
+// as gone) or the system refuses to tell (another user's process).
+std::optional<ProcessDetails> processDetails(qint64 pid);
+
+// True while exactly this process (pid and start time) runs.
+bool isProcessAlive(const ProcessIdentity &process);
+
+// Asks exactly this process to end so it can clean up (Linux: SIGTERM; Windows: a console
+// control event delivered to its console). False when it could not be asked.
+bool requestProcessStop(const ProcessIdentity &process);
+
+// Ends exactly this process at once (Linux: SIGKILL; Windows: TerminateProcess on a handle whose
+// creation time matches). False when it could not be ended (or was already gone).
+bool killProcess(const ProcessIdentity &process);
+
+// Lets each system prepare the tunnel client's process before it starts (Windows: what the stop
+// request needs to reach a console program).
+void prepareTunnelClientProcess(QProcess &process);
 
 // Base folder for per-user application data (Windows: LOCALAPPDATA, then USERPROFILE;
 // Linux: XDG_DATA_HOME, then $HOME/.local/share; else the working folder).

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <csignal>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -46,6 +48,58 @@ QList<pid_t> processesNamed(const QString &fileName, bool currentUserOnly)
     return pids;
 }
 
+// A process's state letter and start time from /proc/<pid>/stat. The command name (field 2)
+// is in parentheses and may itself hold spaces and parentheses, so fields are counted after
+// the last closing one.
+struct StatFields
+{
+    char state = 0;
+    quint64 startTime = 0;
+};
+
+std::optional<StatFields> readStat(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto text = stat.readAll();
+    const auto nameEnd = text.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    // Fields from the third on: state, ppid, ..., the start time is the 22nd field overall.
+    const auto fields = text.mid(nameEnd + 1).simplified().split(' ');
+    constexpr qsizetype kStateIndex = 0;     // field 3
+    constexpr qsizetype kStartTimeIndex = 19; // field 22
+    if (fields.size() <= kStartTimeIndex || fields[kStateIndex].size() != 1)
+        return std::nullopt;
+    bool ok = false;
+    const auto startTime = fields[kStartTimeIndex].toULongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return StatFields{fields[kStateIndex].at(0), startTime};
+}
+
+bool isGone(char state)
+{
+    return state == 'Z' || state == 'X'; // a zombie has ended; only its exit status is left
+}
+
+// Sends a signal to exactly this process. A pidfd pins the process while its start time is
+// checked, so a pid reused in between can never receive it.
+bool signalExactly(const ProcessIdentity &process, int signal)
+{
+    if (process.pid <= 0)
+        return false;
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid_t(process.pid), 0));
+    if (pidfd < 0)
+        return false;
+    bool sent = false;
+    if (isProcessAlive(process))
+        sent = ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
+    ::close(pidfd);
+    return sent;
+}
+
 } // namespace
 
 QString platformName()
@@ -76,6 +130,57 @@ QCoro::Task<> killProcessesNamed(const QString &fileName)
     for (const auto pid : processesNamed(fileName, true))
         ::kill(pid, SIGKILL);
     co_return;
+}
+
+std::optional<ProcessDetails> processDetails(qint64 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const auto stat = readStat(pid);
+    if (!stat || isGone(stat->state))
+        return std::nullopt;
+    const auto procEntry = QStringLiteral("/proc/%1").arg(pid);
+    // Only readable for our own processes (or as root): anyone else's is none of ours.
+    const auto executable = QFile::symLinkTarget(procEntry + QStringLiteral("/exe"));
+    if (executable.isEmpty())
+        return std::nullopt;
+    QFile commandLine(procEntry + QStringLiteral("/cmdline"));
+    QStringList arguments;
+    if (commandLine.open(QIODevice::ReadOnly)) {
+        auto parts = commandLine.readAll().split('\0');
+        if (!parts.isEmpty() && parts.last().isEmpty())
+            parts.removeLast();
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            arguments.append(QFile::decodeName(parts[i]));
+    }
+    // The process may have ended while we read; its start time says whether it is still the same.
+    const auto again = readStat(pid);
+    if (!again || isGone(again->state) || again->startTime != stat->startTime)
+        return std::nullopt;
+    return ProcessDetails{ProcessIdentity{pid, stat->startTime}, executable, arguments};
+}
+
+bool isProcessAlive(const ProcessIdentity &process)
+{
+    if (process.pid <= 0)
+        return false;
+    const auto stat = readStat(process.pid);
+    return stat && !isGone(stat->state) && stat->startTime == process.startTime;
+}
+
+bool requestProcessStop(const ProcessIdentity &process)
+{
+    return signalExactly(process, SIGTERM);
+}
+
+bool killProcess(const ProcessIdentity &process)
+{
+    return signalExactly(process, SIGKILL);
+}
+
+void prepareTunnelClientProcess(QProcess &)
+{
+    // Nothing to prepare: SIGTERM reaches the client wherever it runs.
 }
 
 QString userDataBaseFolder()
