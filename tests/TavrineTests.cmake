@@ -15,14 +15,16 @@ function(_tavrine_sandbox_client)
 endfunction()
 
 # tavrine_add_test(NAME <name> SOURCES <files...> [LABELS <labels...>] [LOCKS <resources...>]
-#                  [TUNNEL_CLIENT] [WINDOW] [TIMEOUT <seconds>])
+#                  [TUNNEL_CLIENT] [WINDOW] [TIMEOUT <seconds>] [LIBRARIES <targets...>])
 # One executable and one ctest test per test file. TUNNEL_CLIENT places the stand-in tunnel
 # client beside the test binary under the real client's name; LOCKS serialises tests that
 # share a machine-wide resource (the client's process name, the sandbox ports). WINDOW makes a
 # window test: the whole application against a sandbox child process (tests/connect/
 # screen_fixture.h), saving screenshots in <build>/tests/<area>/screenshots (SCREENSHOT_DIR).
+# LIBRARIES links a test of code outside the app's library (the firewall helper's) to those
+# targets instead of the app's.
 function(tavrine_add_test)
-    cmake_parse_arguments(T "TUNNEL_CLIENT;WINDOW" "NAME;TIMEOUT" "SOURCES;LABELS;LOCKS" ${ARGN})
+    cmake_parse_arguments(T "TUNNEL_CLIENT;WINDOW" "NAME;TIMEOUT" "SOURCES;LABELS;LOCKS;LIBRARIES" ${ARGN})
     if(T_TUNNEL_CLIENT AND NOT COMMAND tavrine_place_tunnel_standin)
         message(STATUS "${T_NAME} left out: it needs the stand-in tunnel client (TAVRINE_BUILD_TOOLS=ON)")
         return()
@@ -37,7 +39,11 @@ function(tavrine_add_test)
         _tavrine_sandbox_client()
     endif()
     qt_add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE tavrine_core tavrine_coreplugin Qt6::Test Qt6::HttpServer)
+    if(T_LIBRARIES)
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} Qt6::Test)
+    else()
+        target_link_libraries(${T_NAME} PRIVATE tavrine_core tavrine_coreplugin Qt6::Test Qt6::HttpServer)
+    endif()
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     # Where the set-up step keeps the sandbox CA and the loopback server certificate.
     target_compile_definitions(${T_NAME} PRIVATE TAVRINE_TEST_SANDBOX_DIR="${TAVRINE_SANDBOX_DIR}")

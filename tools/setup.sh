@@ -13,7 +13,7 @@ packages=(
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qml6-module-qttest qml6-module-qtquick-shapes
     libsecret-1-0 libsecret-tools gnome-keyring dbus
-    g++-mingw-w64-x86-64-posix iproute2
+    g++-mingw-w64-x86-64-posix iproute2 libnftables-dev
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -1,0 +1,202 @@
+// The block's nft script and the helper's command line: what goes into a rule set or reaches
+// the root-run helper is checked value by value, and the script says what the kill switch
+// promises (whole-table replacement, foreign DNS dropped, the client recognised by cgroup).
+
+#include "block_rules.h"
+#include "helper_command.h"
+
+#include <QtTest>
+
+using namespace tavrine::firewall;
+
+namespace {
+
+QString text(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+std::vector<std::string> words(const QStringList &list)
+{
+    std::vector<std::string> result;
+    for (const auto &item : list)
+        result.push_back(item.toStdString());
+    return result;
+}
+
+BlockRules cgroupRules()
+{
+    BlockRules rules;
+    rules.tunnelInterface = "tvrn0";
+    rules.peers = {"203.0.113.9", "2001:db8::9"};
+    rules.cgroup = CgroupMatch{"unified/tavrine-tunnel", 1};
+    return rules;
+}
+
+} // namespace
+
+class TestBlockRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesAreChecked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("tun name") << "interface" << "tvrn0" << true;
+        QTest::addRow("15 characters") << "interface" << "abcdefghijklmno" << true;
+        QTest::addRow("16 characters") << "interface" << "abcdefghijklmnop" << false;
+        QTest::addRow("empty name") << "interface" << "" << false;
+        QTest::addRow("quote in name") << "interface" << "tun\"0" << false;
+        QTest::addRow("space in name") << "interface" << "tun 0" << false;
+        QTest::addRow("semicolon in name") << "interface" << "t;drop" << false;
+        QTest::addRow("dot-dot name") << "interface" << ".." << false;
+        QTest::addRow("ipv4") << "address" << "203.0.113.9" << true;
+        QTest::addRow("ipv6") << "address" << "2001:db8::9" << true;
+        QTest::addRow("short ipv4") << "address" << "203.0.113" << false;
+        QTest::addRow("prefix") << "address" << "203.0.113.0/24" << false;
+        QTest::addRow("name") << "address" << "example.com" << false;
+        QTest::addRow("any v4") << "address" << "0.0.0.0" << false;
+        QTest::addRow("any v6") << "address" << "::" << false;
+        QTest::addRow("broadcast") << "address" << "255.255.255.255" << false;
+        QTest::addRow("set syntax") << "address" << "1.1.1.1, 2.2.2.2" << false;
+        QTest::addRow("cgroup") << "cgroup" << "unified/tavrine-tunnel" << true;
+        QTest::addRow("absolute cgroup") << "cgroup" << "/sys/fs/cgroup/x" << false;
+        QTest::addRow("climbing cgroup") << "cgroup" << "unified/../x" << false;
+        QTest::addRow("quoted cgroup") << "cgroup" << "a\"b" << false;
+        QTest::addRow("trailing slash") << "cgroup" << "unified/" << false;
+    }
+
+    void valuesAreChecked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        const auto raw = value.toStdString();
+        std::string problem;
+        if (kind == QLatin1String("interface"))
+            problem = checkInterfaceName(raw);
+        else if (kind == QLatin1String("address"))
+            problem = checkAddress(raw);
+        else
+            problem = checkCgroupMatch(CgroupMatch{raw, 1});
+        QCOMPARE(problem.empty(), accepted);
+    }
+
+    void rulesNeedAWayForTheClient()
+    {
+        QVERIFY(checkRules(cgroupRules()).empty());
+        auto withoutCgroup = cgroupRules();
+        withoutCgroup.cgroup.reset();
+        QVERIFY(!checkRules(withoutCgroup).empty());
+        auto addressOnly = withoutCgroup;
+        addressOnly.clientMatch = ClientMatch::peerAddressOnly;
+        QVERIFY(checkRules(addressOnly).empty());
+        addressOnly.peers.clear();
+        QVERIFY(!checkRules(addressOnly).empty()); // nothing would let the client out
+        auto loopbackTunnel = cgroupRules();
+        loopbackTunnel.tunnelInterface = "lo";
+        QVERIFY(!checkRules(loopbackTunnel).empty());
+    }
+
+    void scriptReplacesOnlyOurTableWhole()
+    {
+        const auto script = text(replacementScript(cgroupRules()));
+        // Made if missing, deleted and made anew in the same transaction.
+        QVERIFY(script.startsWith(QLatin1String("add table inet tavrine\ndelete table inet tavrine\ntable inet tavrine {")));
+        QCOMPARE(script.count(QLatin1String("table ")), 3);
+        QVERIFY(!script.contains(QLatin1String("flush")));
+        QCOMPARE(script.count(QLatin1String("policy drop;")), 3);
+        QCOMPARE(text(removalScript()), QStringLiteral("add table inet tavrine\ndelete table inet tavrine\n"));
+    }
+
+    void scriptLetsOnlyTheClientReachItsPeers()
+    {
+        const auto script = text(replacementScript(cgroupRules()));
+        QVERIFY(script.contains(
+            QLatin1String("ip daddr { 203.0.113.9 } socket cgroupv2 level 1 \"unified/tavrine-tunnel\" accept")));
+        QVERIFY(script.contains(
+            QLatin1String("ip6 daddr { 2001:db8::9 } socket cgroupv2 level 1 \"unified/tavrine-tunnel\" accept")));
+        QVERIFY(script.contains(QLatin1String("ip saddr { 203.0.113.9 } ct state established,related socket cgroupv2")));
+        // No rule opens a peer for every process.
+        QVERIFY(!script.contains(QLatin1String("ip daddr { 203.0.113.9 } accept")));
+
+        auto anyPeer = cgroupRules();
+        anyPeer.peers.clear();
+        QVERIFY(text(replacementScript(anyPeer)).contains(
+            QLatin1String("\t\tsocket cgroupv2 level 1 \"unified/tavrine-tunnel\" accept\n")));
+    }
+
+    void scriptDropsForeignDnsBeforeTheTunnel()
+    {
+        const auto script = text(replacementScript(cgroupRules()));
+        const auto dns = script.indexOf(QLatin1String("th dport 53 ip daddr != 1.1.1.1 drop"));
+        const auto tunnel = script.indexOf(QLatin1String("oifname \"tvrn0\" accept"));
+        const auto loopback = script.indexOf(QLatin1String("oif lo accept"));
+        QVERIFY(dns > 0 && tunnel > dns && loopback < dns);
+        QVERIFY(script.contains(QLatin1String("th dport 53 meta nfproto ipv6 drop")));
+    }
+
+    void scriptWithoutTunnelYetLetsNothingElseOut()
+    {
+        auto connecting = cgroupRules();
+        connecting.tunnelInterface.reset();
+        const auto script = text(replacementScript(connecting));
+        QVERIFY(!script.contains(QLatin1String("oifname")));
+        QVERIFY(!script.contains(QLatin1String("iifname")));
+        QVERIFY(script.contains(QLatin1String("udp sport 68 udp dport 67 accept")));
+        QVERIFY(script.contains(QLatin1String("nd-neighbor-solicit")));
+    }
+
+    void helperCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("block, nothing known yet") << QStringList{"block"} << true;
+        QTest::addRow("block with tunnel and peers")
+            << QStringList{"block", "--tunnel", "tvrn0", "--peer", "203.0.113.9", "--peer", "2001:db8::9"} << true;
+        QTest::addRow("enroll") << QStringList{"enroll", "4242"} << true;
+        QTest::addRow("lift") << QStringList{"lift"} << true;
+        QTest::addRow("status") << QStringList{"status"} << true;
+        QTest::addRow("dns-set") << QStringList{"dns-set", "tvrn0"} << true;
+        QTest::addRow("dns-restore") << QStringList{"dns-restore"} << true;
+        QTest::addRow("dns-restore tunnel") << QStringList{"dns-restore", "tvrn0"} << true;
+        QTest::addRow("nothing") << QStringList{} << false;
+        QTest::addRow("unknown command") << QStringList{"flush"} << false;
+        QTest::addRow("rule text") << QStringList{"block", "--rules", "flush ruleset"} << false;
+        QTest::addRow("tunnel twice") << QStringList{"block", "--tunnel", "a", "--tunnel", "b"} << false;
+        QTest::addRow("option without value") << QStringList{"block", "--tunnel"} << false;
+        QTest::addRow("bad tunnel") << QStringList{"block", "--tunnel", "tun0\"; flush ruleset"} << false;
+        QTest::addRow("loopback tunnel") << QStringList{"block", "--tunnel", "lo"} << false;
+        QTest::addRow("bad peer") << QStringList{"block", "--peer", "203.0.113.0/24"} << false;
+        QTest::addRow("nine peers")
+            << QStringList{"block", "--peer", "192.0.2.1", "--peer", "192.0.2.2", "--peer", "192.0.2.3",
+                           "--peer", "192.0.2.4", "--peer", "192.0.2.5", "--peer", "192.0.2.6",
+                           "--peer", "192.0.2.7", "--peer", "192.0.2.8", "--peer", "192.0.2.9"}
+            << false;
+        QTest::addRow("enroll init") << QStringList{"enroll", "1"} << false;
+        QTest::addRow("enroll negative") << QStringList{"enroll", "-5"} << false;
+        QTest::addRow("enroll leading zero") << QStringList{"enroll", "0042"} << false;
+        QTest::addRow("enroll huge") << QStringList{"enroll", "99999999999"} << false;
+        QTest::addRow("enroll two") << QStringList{"enroll", "42", "43"} << false;
+        QTest::addRow("lift with argument") << QStringList{"lift", "now"} << false;
+        QTest::addRow("dns-set without tunnel") << QStringList{"dns-set"} << false;
+        QTest::addRow("dns-set path") << QStringList{"dns-set", "/etc/resolv.conf"} << false;
+    }
+
+    void helperCommandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, accepted);
+        const auto parsed = parseHelperArguments(words(arguments));
+        QCOMPARE(parsed.command.has_value(), accepted);
+        QCOMPARE(parsed.error.empty(), accepted);
+        if (accepted) // what the app writes, the helper reads back the same
+            QCOMPARE(helperArguments(*parsed.command), words(arguments));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBlockRules)
+#include "tst_block_rules.moc"
