@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kProcessTimeoutMs = 10'000;            // generous for a loaded shared machine
 constexpr int kIgnoredTerminationWindowMs = 500;     // long enough for a handled SIGTERM to end it
+constexpr int kLoopbackDeliveryMs = 200;             // a datagram on loopback has long arrived by then
 constexpr qsizetype kPrivateKeyBytes = 32;
 constexpr int kProbeBatchDatagrams = 250; // half the TUN queue (500): a batch never overruns a live reader
 constexpr int kProbeBatches = 4;          // 1000 in all, twice the queue: an idle reader gets stuck
@@ -67,6 +70,9 @@ private slots:
     void terminationSignal_data();
     void terminationSignal();
     void tunDeviceLivesWhileRunning();
+    void peerTrafficReachesThePeer_data();
+    void peerTrafficReachesThePeer();
+    void peerTrafficNeedsAnEndpoint();
 
 private:
     QProcess& start(const QStringList& arguments, const QStringList& switches,
@@ -375,6 +381,56 @@ void TstUsqueStandin::tunDeviceLivesWhileRunning()
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(!QFile::exists(u"/sys/class/net/"_s + interfaceName));
 #endif
+}
+
+void TstUsqueStandin::peerTrafficReachesThePeer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("endpointPattern");
+    QTest::addRow("IPv4") << u"127.0.0.1"_s << u"127.0.0.1:%1"_s;
+    QTest::addRow("IPv6") << u"::1"_s << u"[::1]:%1"_s;
+}
+
+void TstUsqueStandin::peerTrafficReachesThePeer()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, endpointPattern);
+    QUdpSocket peer;
+    if (!peer.bind(QHostAddress(address), 0))
+        QSKIP(qPrintable(u"no loopback for "_s + address + u": "_s + peer.errorString()));
+    writeIdentity();
+    start({u"run"_s, u"-c"_s, kConfigToken},
+          {u"PEER_TRAFFIC="_s + endpointPattern.arg(peer.localPort()), u"PEER_TRAFFIC_INTERVAL_MS=20"_s});
+    QVERIFY(waitUntilReady());
+    // A steady stream of numbered datagrams: three in a row show it repeats.
+    QStringList received;
+    QNetworkDatagram last;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            while (peer.hasPendingDatagrams()) {
+                last = peer.receiveDatagram();
+                received.append(QString::fromUtf8(last.data()));
+            }
+            return received.size() >= 3;
+        },
+        kProcessTimeoutMs));
+    QCOMPARE(received.mid(0, 3),
+             (QStringList{u"usque-standin peer 1"_s, u"usque-standin peer 2"_s, u"usque-standin peer 3"_s}));
+    // The peer's answer is noticed once.
+    peer.writeDatagram(last.makeReply("answer"));
+    peer.writeDatagram(last.makeReply("answer"));
+    QVERIFY(QTest::qWaitFor([&] { return m_process->peek(4096).contains("peer answered\n"); }, kProcessTimeoutMs));
+    QTest::qWait(kLoopbackDeliveryMs); // the second answer has arrived: it is not reported again
+    QCOMPARE(m_process->peek(4096).count("peer answered"), 1);
+}
+
+void TstUsqueStandin::peerTrafficNeedsAnEndpoint()
+{
+    writeIdentity();
+    QProcess& process = start({u"run"_s, u"-c"_s, kConfigToken}, {u"PEER_TRAFFIC=::1:5"_s});
+    QVERIFY(process.waitForFinished(kProcessTimeoutMs));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().contains("expected ADDRESS:PORT or [IPv6]:PORT"));
 }
 
 QTEST_GUILESS_MAIN(TstUsqueStandin)

@@ -2,6 +2,7 @@
 
 #include "console_output.h"
 #include "identity_file.h"
+#include "peer_traffic.h"
 #include "termination_signals.h"
 #include "tun_device.h"
 
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +73,10 @@ int runTunnelCommand(const QString& configPath, const StandinSwitches& switches)
     } else {
         printOutput(QStringLiteral("running without a TUN device (%1)\n").arg(tunError));
     }
+
+    std::unique_ptr<PeerTraffic> peerTraffic;
+    if (const auto peer = parseEndpoint(switches.peerTraffic))
+        peerTraffic = std::make_unique<PeerTraffic>(peer->first, peer->second, switches.peerTrafficIntervalMs);
 
     // Tests wait for this line before sending signals, so the handlers are in place.
     printOutput(u"ready\n"_s);

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <QHostAddress>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +100,13 @@ public:
             fail(name, target, u"an IPv4 address"_s);
     }
 
+    void endpoint(const QString& name, QString& target)
+    {
+        text(name, target);
+        if (!target.isEmpty() && !parseEndpoint(target))
+            fail(name, target, u"ADDRESS:PORT or [IPv6]:PORT"_s);
+    }
+
 private:
     static bool isIpv4Address(const QString& text)
     {
@@ -158,6 +167,24 @@ private:
 
 } // namespace
 
+std::optional<std::pair<QHostAddress, quint16>> parseEndpoint(const QString& text)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon <= 0)
+        return std::nullopt;
+    QString host = text.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    else if (host.contains(u':'))
+        return std::nullopt; // an IPv6 address needs its brackets
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    const QHostAddress address(host);
+    if (!ok || port == 0 || port > 65535 || address.isNull())
+        return std::nullopt;
+    return std::make_pair(address, quint16(port));
+}
+
 LoadedSwitches loadStandinSwitches()
 {
     constexpr int kMaxInt = std::numeric_limits<int>::max();
@@ -180,5 +207,7 @@ LoadedSwitches loadStandinSwitches()
     source.text(u"TUN_NAME"_s, s.tunNameTemplate);
     source.ipv4Address(u"TUN_ADDRESS"_s, s.tunAddress);
     source.ipv4Address(u"TUN_PEER"_s, s.tunPeer);
+    source.endpoint(u"PEER_TRAFFIC"_s, s.peerTraffic);
+    source.number(u"PEER_TRAFFIC_INTERVAL_MS"_s, 10, 60000, s.peerTrafficIntervalMs);
     return {s, source.error()};
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Behaviour switches that let tests make the stand-in act like a tunnel client in
 // its good and bad moods. Each comes from the environment variable
@@ -27,6 +29,11 @@ struct StandinSwitches
     QString tunAddress;              // TUN_ADDRESS
     QString tunPeer;                 // TUN_PEER
     QString logPath;                 // LOG
+    // PEER_TRAFFIC: "ADDRESS:PORT" or "[IPv6]:PORT". While running, sends a small UDP datagram
+    // there every PEER_TRAFFIC_INTERVAL_MS, from its own process like the real client's
+    // packets to its peer, so tests can see where the client's own traffic gets through.
+    QString peerTraffic;
+    int peerTrafficIntervalMs = 200; // PEER_TRAFFIC_INTERVAL_MS
 };
 
 struct LoadedSwitches
@@ -34,6 +41,9 @@ struct LoadedSwitches
     StandinSwitches switches; // filled as far as possible even when error is set
     QString error;            // first bad value or unknown key, empty when all is well
 };
+
+// "ADDRESS:PORT" or "[IPv6]:PORT"; nothing when the text is neither.
+std::optional<std::pair<QHostAddress, quint16>> parseEndpoint(const QString& text);
 
 // Reads the switch file next to the running executable, then the environment.
 // Needs the QCoreApplication to exist (for the executable's folder).
