@@ -1,0 +1,88 @@
+#pragma once
+
+// The kill switch's block and the tunnel's DNS, behind the platform seam.
+//
+// Linux: our own nftables table `inet tavrine` (platform/linux/firewall/block_rules.h says what
+// it lets through), replaced whole in one transaction; in this process when it holds
+// CAP_NET_ADMIN, otherwise through the privileged helper started by pkexec (polkit action
+// org.tavrine.vpn.firewall). The tunnel client's own traffic is recognised by a cgroup of ours
+// that it enters before it runs. DNS goes to 1.1.1.1 through systemd-resolved, or the resolver
+// file is taken over and put back exactly.
+// Windows: our own WFP provider and sublayer with persistent filters (they outlive the app,
+// so a crash keeps the block); the client's traffic is recognised by its executable's app ID.
+//
+// Every operation reports failure as a text for the user and never throws.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QProcess;
+
+namespace tavrine::platform {
+
+enum class FirewallAccess {
+    inProcess,   // this process holds the right itself
+    helper,      // through the privileged helper (Linux)
+    unavailable, // nothing can block in this run
+};
+
+struct FirewallCapability
+{
+    FirewallAccess access = FirewallAccess::unavailable;
+    // Why nothing can block, in words for the user; empty when something can.
+    QString reason;
+};
+
+// Looks once what this run may do; cheap enough to ask again.
+FirewallCapability firewallCapability();
+
+struct TunnelBlock
+{
+    // The tunnel's interface once it is known; until then only the client's own traffic and
+    // the link's upkeep (DHCP, IPv6 discovery) leave the machine.
+    std::optional<QString> tunnelInterface;
+    // The client's peers as literal addresses; empty when not known.
+    QStringList peers;
+    // The client's executable (Windows recognises the client's traffic by it).
+    QString clientExecutable;
+};
+
+// Puts up the block, or replaces the one in place with this one. Empty text on success.
+[[nodiscard]] QCoro::Task<QString> putUpBlock(TunnelBlock block);
+// Removes the block, ours only; nothing to do is success.
+[[nodiscard]] QCoro::Task<QString> liftBlock();
+// Whether our block is in place now (also one an earlier run left); nothing when it cannot be
+// told (no rights).
+[[nodiscard]] QCoro::Task<std::optional<bool>> blockInPlace();
+
+// Names are resolved by 1.1.1.1 through the tunnel from now on / as before again.
+[[nodiscard]] QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface);
+[[nodiscard]] QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface);
+
+// Places the tunnel client where the block lets its own traffic out. prepare() before the
+// client's QProcess::start(), admit() right after it and before waiting for the start: in
+// process the child enters the client's cgroup between fork and exec; with the helper the
+// child waits before exec until the helper has moved it in. On Windows both do nothing.
+class TunnelClientConfinement
+{
+public:
+    TunnelClientConfinement();
+    ~TunnelClientConfinement();
+    TunnelClientConfinement(const TunnelClientConfinement &) = delete;
+    TunnelClientConfinement &operator=(const TunnelClientConfinement &) = delete;
+
+    void prepare(QProcess &process);
+    // Empty text on success; the client runs either way (outside the cgroup its packets are
+    // simply blocked like everyone else's).
+    [[nodiscard]] QCoro::Task<QString> admit(qint64 pid);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace tavrine::platform

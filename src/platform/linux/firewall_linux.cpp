@@ -1,0 +1,264 @@
+#include "platform/firewall.h"
+
+#include "platform/command_runner.h"
+#include "platform/platform.h"
+
+#include "block_actions.h"
+#include "client_cgroup.h"
+#include "helper_command.h"
+#include "nft_session.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavrine::platform {
+
+namespace {
+
+constexpr int kCapNetAdmin = 12; // linux/capability.h: CAP_NET_ADMIN
+// pkexec's own exit codes: the user dismissed the dialog, or was not authorised.
+constexpr int kPkexecDismissed = 126;
+constexpr int kPkexecNotAuthorised = 127;
+
+const QString kHelperPath = QStringLiteral(TAVRINE_FIREWALL_HELPER_PATH);
+
+bool holdsNetAdmin()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    // Read whole: a /proc file reports no size, so QFile::atEnd() would end the loop at once.
+    const auto lines = status.readAll().split('\n');
+    for (const auto &line : lines) {
+        if (line.startsWith("CapEff:")) {
+            bool ok = false;
+            const auto mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask >> kCapNetAdmin & 1u);
+        }
+    }
+    return false;
+}
+
+QString text(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+std::vector<std::string> stdStrings(const QStringList &list)
+{
+    std::vector<std::string> result;
+    for (const auto &item : list)
+        result.push_back(item.toStdString());
+    return result;
+}
+
+QStringList qtStrings(const std::vector<std::string> &list)
+{
+    QStringList result;
+    for (const auto &item : list)
+        result.append(QString::fromStdString(item));
+    return result;
+}
+
+struct HelperOutcome
+{
+    int exitCode = -1;
+    QString failure; // empty when the helper did its job (or reported "absent")
+};
+
+// Runs the helper through pkexec with a command line it will accept.
+QCoro::Task<HelperOutcome> runHelper(firewall::HelperCommand command)
+{
+    QStringList arguments{kHelperPath};
+    arguments += qtStrings(firewall::helperArguments(command));
+    const auto result = co_await runCommand(QStringLiteral("pkexec"), arguments);
+    if (!result.started)
+        co_return HelperOutcome{-1, QStringLiteral("pkexec could not be started: ") + result.errorText};
+    if (!result.finished)
+        co_return HelperOutcome{-1, QStringLiteral("the firewall helper did not finish")};
+    switch (result.exitCode) {
+    case firewall::kHelperOk:
+    case firewall::kHelperAbsent:
+        co_return HelperOutcome{result.exitCode, {}};
+    case kPkexecDismissed:
+    case kPkexecNotAuthorised:
+        co_return HelperOutcome{result.exitCode, QStringLiteral("the system did not allow the firewall change")};
+    default:
+        co_return HelperOutcome{result.exitCode, result.standardError.trimmed()};
+    }
+}
+
+} // namespace
+
+FirewallCapability firewallCapability()
+{
+    if (holdsNetAdmin())
+        return {FirewallAccess::inProcess, {}};
+    if (QFileInfo(kHelperPath).isExecutable() && findOnSearchPath(QStringLiteral("pkexec")))
+        return {FirewallAccess::helper, {}};
+    return {FirewallAccess::unavailable,
+            QStringLiteral("Tavrine has no network-administrator rights here and its firewall helper "
+                           "is not installed.")};
+}
+
+QCoro::Task<QString> putUpBlock(TunnelBlock block)
+{
+    firewall::BlockRequest request;
+    if (block.tunnelInterface)
+        request.tunnelInterface = block.tunnelInterface->toStdString();
+    request.peers = stdStrings(block.peers);
+    switch (firewallCapability().access) {
+    case FirewallAccess::inProcess:
+        co_return text(firewall::applyBlock(request));
+    case FirewallAccess::helper: {
+        firewall::HelperCommand command{firewall::HelperAction::block, request.tunnelInterface, request.peers, 0};
+        co_return (co_await runHelper(command)).failure;
+    }
+    case FirewallAccess::unavailable:
+        break;
+    }
+    co_return firewallCapability().reason;
+}
+
+QCoro::Task<QString> liftBlock()
+{
+    switch (firewallCapability().access) {
+    case FirewallAccess::inProcess:
+        co_return text(firewall::liftBlock());
+    case FirewallAccess::helper:
+        co_return (co_await runHelper({firewall::HelperAction::lift, std::nullopt, {}, 0})).failure;
+    case FirewallAccess::unavailable:
+        break;
+    }
+    co_return QString(); // nothing can have been put up by this run
+}
+
+QCoro::Task<std::optional<bool>> blockInPlace()
+{
+    switch (firewallCapability().access) {
+    case FirewallAccess::inProcess:
+        co_return firewall::ourTableExists();
+    case FirewallAccess::helper: {
+        const auto outcome = co_await runHelper({firewall::HelperAction::status, std::nullopt, {}, 0});
+        if (!outcome.failure.isEmpty())
+            co_return std::nullopt;
+        co_return outcome.exitCode == firewall::kHelperOk;
+    }
+    case FirewallAccess::unavailable:
+        break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
+{
+    const auto name = tunnelInterface.toStdString();
+    switch (firewallCapability().access) {
+    case FirewallAccess::inProcess:
+        co_return text(firewall::setTunnelDns(name));
+    case FirewallAccess::helper:
+        co_return (co_await runHelper({firewall::HelperAction::dnsSet, name, {}, 0})).failure;
+    case FirewallAccess::unavailable:
+        break;
+    }
+    co_return firewallCapability().reason;
+}
+
+QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface)
+{
+    std::optional<std::string> name;
+    if (tunnelInterface)
+        name = tunnelInterface->toStdString();
+    switch (firewallCapability().access) {
+    case FirewallAccess::inProcess:
+        co_return text(firewall::restoreTunnelDns(name));
+    case FirewallAccess::helper:
+        co_return (co_await runHelper({firewall::HelperAction::dnsRestore, name, {}, 0})).failure;
+    case FirewallAccess::unavailable:
+        break;
+    }
+    co_return QString();
+}
+
+// ---- the client's cgroup ----
+
+struct TunnelClientConfinement::State
+{
+    FirewallAccess access = FirewallAccess::unavailable;
+    int procsFd = -1;           // in process: the cgroup's cgroup.procs, opened before fork
+    int releaseFds[2] = {-1, -1}; // with the helper: the child waits on [0] until [1] is written
+
+    ~State()
+    {
+        for (const int fd : {procsFd, releaseFds[0], releaseFds[1]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    void release()
+    {
+        if (releaseFds[1] >= 0) {
+            const char go = 1;
+            [[maybe_unused]] const auto written = ::write(releaseFds[1], &go, 1);
+            ::close(releaseFds[1]);
+            releaseFds[1] = -1;
+        }
+    }
+};
+
+TunnelClientConfinement::TunnelClientConfinement()
+    : m_state(std::make_shared<State>())
+{
+}
+
+TunnelClientConfinement::~TunnelClientConfinement()
+{
+    m_state->release(); // never leave a child waiting
+}
+
+void TunnelClientConfinement::prepare(QProcess &process)
+{
+    auto state = std::make_shared<State>();
+    state->access = firewallCapability().access;
+    if (state->access == FirewallAccess::inProcess) {
+        if (const auto cgroup = firewall::locateClientCgroup(); cgroup && firewall::ensureClientCgroup(*cgroup).empty())
+            state->procsFd = ::open((cgroup->directory + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC);
+    } else if (state->access == FirewallAccess::helper) {
+        if (::pipe2(state->releaseFds, O_CLOEXEC) != 0)
+            state->releaseFds[0] = state->releaseFds[1] = -1;
+    }
+    m_state->release();
+    m_state = state;
+    // Runs in the child between fork and exec: async-signal-safe calls only. "0" moves the
+    // writing process itself; sockets the client opens after exec belong to the cgroup.
+    process.setChildProcessModifier([state] {
+        if (state->procsFd >= 0)
+            [[maybe_unused]] const auto moved = ::write(state->procsFd, "0", 1);
+        if (state->releaseFds[0] >= 0) {
+            ::close(state->releaseFds[1]);
+            char go = 0;
+            while (::read(state->releaseFds[0], &go, 1) < 0 && errno == EINTR) {
+            }
+        }
+    });
+}
+
+QCoro::Task<QString> TunnelClientConfinement::admit(qint64 pid)
+{
+    auto state = m_state;
+    if (state->access != FirewallAccess::helper || state->releaseFds[1] < 0)
+        co_return QString();
+    ::close(state->releaseFds[0]);
+    state->releaseFds[0] = -1;
+    const auto outcome =
+        co_await runHelper({firewall::HelperAction::enroll, std::nullopt, {}, static_cast<pid_t>(pid)});
+    state->release();
+    co_return outcome.failure;
+}
+
+} // namespace tavrine::platform
