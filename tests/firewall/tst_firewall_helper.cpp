@@ -55,7 +55,7 @@ private Q_SLOTS:
         QTest::addRow("rule text") << QStringList{"block", "--rules", "flush ruleset"} << "unknown option \"--rules\"";
         QTest::addRow("quote in tunnel")
             << QStringList{"block", "--tunnel", "t\"0"} << "an interface name holds only";
-        QTest::addRow("prefix as peer") << QStringList{"block", "--peer", "0.0.0.0"} << "names no single peer";
+        QTest::addRow("no single peer") << QStringList{"block", "--peer", "0.0.0.0"} << "\"0.0.0.0\" names no single peer";
         QTest::addRow("pid of init") << QStringList{"enroll", "1"} << "\"1\" is not a process id";
         QTest::addRow("path for dns") << QStringList{"dns-set", "../etc"} << "an interface name holds only";
         QTest::addRow("extra word") << QStringList{"status", "--all"} << "status takes no arguments";
