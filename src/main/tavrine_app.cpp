@@ -3,6 +3,7 @@
 #include "main/qml_services.h"
 #include "services/account_service.h"
 #include "services/api_service.h"
+#include "services/kill_switch_firewall.h"
 #include "services/update_service.h"
 #include "services/usque_service.h"
 #include "services/vpn_service.h"
@@ -18,6 +19,7 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     m_accountService = new AccountService(m_api, this); // starts restoring the account
     m_updateService = new UpdateService(options.update, this);
     m_usque = new UsqueService(this, options.usque);
+    m_killSwitchFirewall = new KillSwitchFirewall(this);
     m_vpnService = new VPNService(m_usque, this, options.vpn);
 
     // The controller follows the account service: once now, then on every change.
@@ -28,6 +30,7 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     AccountServiceForeign::instance = m_accountService;
     UpdateServiceForeign::instance = m_updateService;
     VPNServiceForeign::instance = m_vpnService;
+    KillSwitchFirewallForeign::instance = m_killSwitchFirewall;
 }
 
 TavrineApp::~TavrineApp()
@@ -38,6 +41,7 @@ TavrineApp::~TavrineApp()
     AccountServiceForeign::instance = nullptr;
     UpdateServiceForeign::instance = nullptr;
     VPNServiceForeign::instance = nullptr;
+    KillSwitchFirewallForeign::instance = nullptr;
 }
 
 bool TavrineApp::show()

@@ -18,6 +18,7 @@ namespace tavrine {
 
 class AccountService;
 class ApiService;
+class KillSwitchFirewall;
 class UpdateService;
 class UsqueService;
 class VPNService;
@@ -46,12 +47,14 @@ public:
     QQmlApplicationEngine &engine() { return *m_engine; }
     AccountService &accountService() { return *m_accountService; }
     VPNService &vpnService() { return *m_vpnService; }
+    KillSwitchFirewall &killSwitchFirewall() { return *m_killSwitchFirewall; }
 
 private:
     ApiService *m_api = nullptr;
     AccountService *m_accountService = nullptr;
     UpdateService *m_updateService = nullptr;
     UsqueService *m_usque = nullptr;
+    KillSwitchFirewall *m_killSwitchFirewall = nullptr;
     VPNService *m_vpnService = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -58,7 +58,8 @@ Item {
                     switchObjectName: "killSwitchSwitch"
                     iconName: "shield"
                     title: "Kill Switch"
-                    subtitle: "Block traffic if VPN drops"
+                    // Says so when this run cannot block at all: nothing claims a block that is not there.
+                    subtitle: KillSwitchFirewall.killSwitchSubtitle
                     isOn: VPNService.killSwitch
                     onToggled: (value) => VPNService.changeKillSwitch(value)
                 }
@@ -78,9 +79,25 @@ Item {
             SettingsCard {
                 width: page.cardWidth
 
+                // What this tunnel really is: the MASQUE client carries traffic over HTTP/3,
+                // whose QUIC transport is encrypted with TLS 1.3; names go to 1.1.1.1 through it.
                 InfoTile { iconName: "dns"; title: "DNS"; value: "1.1.1.1" }
-                InfoTile { dividerAbove: true; iconName: "lock"; title: "Protocol"; value: "WireGuard" }
-                InfoTile { dividerAbove: true; iconName: "lock-plus"; title: "Encryption"; value: "AES-256-GCM" }
+                InfoTile {
+                    objectName: "protocolTile"
+                    valueObjectName: "protocolValue"
+                    dividerAbove: true
+                    iconName: "lock"
+                    title: "Protocol"
+                    value: "MASQUE over HTTP/3"
+                }
+                InfoTile {
+                    objectName: "encryptionTile"
+                    valueObjectName: "encryptionValue"
+                    dividerAbove: true
+                    iconName: "lock-plus"
+                    title: "Encryption"
+                    value: "TLS 1.3"
+                }
             }
 
             SettingsSectionLabel { label: "Account"; topPadding: 12 }

@@ -4,6 +4,7 @@
 // mail links and the pages the tab opens.
 
 #include "screen_fixture.h"
+#include "platform/firewall.h"
 #include "settings_navigation.h"
 
 #include "services/support_service.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void signOut();
     void cancelledSignOutChangesNothing();
     void switchesChangeAndPersistAtOnce();
+    void networkCardAndKillSwitchTellTheTruth();
     void automaticCheckOffersOnceManualCheckEveryTime();
     void manualCheckNotices_data();
     void manualCheckNotices();
@@ -299,6 +301,23 @@ void SettingsScreenTest::switchesChangeAndPersistAtOnce()
 
 // The automatic check after the first frame finds build 46 and offers it once; "Later" ends the
 // offer for this run, while the manual check offers it every time.
+// The Network card says what the tunnel is (a MASQUE client over HTTP/3, encrypted by TLS
+// 1.3), and the Kill Switch's subtitle promises a block only where this run can put one up.
+void SettingsScreenTest::networkCardAndKillSwitchTellTheTruth()
+{
+    QVERIFY(startWith({Backend::Sandbox, false, {}, {}}));
+    QVERIFY(reveal("encryptionTile"));
+    QCOMPARE(text(m_screen->item("protocolValue")), QStringLiteral("MASQUE over HTTP/3"));
+    QCOMPARE(text(m_screen->item("encryptionValue")), QStringLiteral("TLS 1.3"));
+    const auto capability = tavrine::platform::firewallCapability();
+    const auto subtitle = m_screen->item("killSwitchTile")->property("subtitle").toString();
+    if (capability.access == tavrine::platform::FirewallAccess::unavailable)
+        QCOMPARE(subtitle, QStringLiteral("Traffic is not blocked: ") + capability.reason);
+    else
+        QCOMPARE(subtitle, QStringLiteral("Block traffic if VPN drops"));
+    saveScreenshot(QStringLiteral("settings-network-card"));
+}
+
 void SettingsScreenTest::automaticCheckOffersOnceManualCheckEveryTime()
 {
     QVERIFY(startWith({Backend::Sandbox, false, {}, QStringLiteral("build-46")}));

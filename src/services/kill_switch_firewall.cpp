@@ -1,0 +1,94 @@
+#include "services/kill_switch_firewall.h"
+
+#include <QPointer>
+
+namespace tavrine {
+
+namespace {
+const QString kBlockingSubtitle = QStringLiteral("Block traffic if VPN drops");
+const QString kNotBlockingPrefix = QStringLiteral("Traffic is not blocked: ");
+} // namespace
+
+KillSwitchFirewall::KillSwitchFirewall(QObject *parent)
+    : QObject(parent)
+    , m_capability(platform::firewallCapability())
+{
+}
+
+QString KillSwitchFirewall::killSwitchSubtitle() const
+{
+    return canBlock() ? kBlockingSubtitle : kNotBlockingPrefix + m_capability.reason;
+}
+
+QString KillSwitchFirewall::notBlockingNotice() const
+{
+    return QStringLiteral("Kill switch cannot block traffic: ") + m_capability.reason;
+}
+
+QString KillSwitchFirewall::earlierBlockLiftedNotice()
+{
+    return QStringLiteral("Traffic was still blocked from an earlier run; the block has been lifted.");
+}
+
+void KillSwitchFirewall::setBlocking(bool value)
+{
+    if (m_blocking == value)
+        return;
+    m_blocking = value;
+    Q_EMIT blockingChanged();
+}
+
+QCoro::Task<QString> KillSwitchFirewall::block(std::optional<QString> tunnelInterface, QStringList peers,
+                                               QString clientExecutable)
+{
+    if (!canBlock())
+        co_return notBlockingNotice();
+    QPointer self(this);
+    const auto failure = co_await platform::putUpBlock({tunnelInterface, peers, clientExecutable});
+    if (!self)
+        co_return failure;
+    // A replacement that failed leaves the earlier block in place (one transaction).
+    if (failure.isEmpty())
+        setBlocking(true);
+    co_return failure;
+}
+
+QCoro::Task<QString> KillSwitchFirewall::pointDnsAtTunnel(QString tunnelInterface)
+{
+    QPointer self(this);
+    const auto failure = co_await platform::pointDnsAtTunnel(tunnelInterface);
+    if (self && failure.isEmpty())
+        m_dnsInterface = tunnelInterface;
+    co_return failure;
+}
+
+QCoro::Task<QString> KillSwitchFirewall::lift()
+{
+    QPointer self(this);
+    auto failure = co_await platform::liftBlock();
+    if (!self)
+        co_return failure;
+    if (failure.isEmpty())
+        setBlocking(false);
+    const auto dns = co_await platform::restoreDns(m_dnsInterface);
+    if (!self)
+        co_return failure;
+    if (dns.isEmpty())
+        m_dnsInterface.reset();
+    else if (failure.isEmpty())
+        failure = dns;
+    co_return failure;
+}
+
+QCoro::Task<bool> KillSwitchFirewall::findEarlierBlock()
+{
+    QPointer self(this);
+    const auto found = co_await platform::blockInPlace();
+    if (!self)
+        co_return false;
+    if (found.value_or(false))
+        setBlocking(true);
+    co_return found.value_or(false);
+}
+
+} // namespace tavrine
