@@ -6,7 +6,8 @@ namespace tavrine {
 
 namespace {
 const QString kBlockingSubtitle = QStringLiteral("Block traffic if VPN drops");
-const QString kNotBlockingPrefix = QStringLiteral("Traffic is not blocked: ");
+// Short enough for the tile's one line; the notice gives the whole reason.
+const QString kNotBlockingSubtitle = QStringLiteral("Not blocking: no firewall rights");
 } // namespace
 
 KillSwitchFirewall::KillSwitchFirewall(QObject *parent)
@@ -17,12 +18,12 @@ KillSwitchFirewall::KillSwitchFirewall(QObject *parent)
 
 QString KillSwitchFirewall::killSwitchSubtitle() const
 {
-    return canBlock() ? kBlockingSubtitle : kNotBlockingPrefix + m_capability.reason;
+    return canBlock() ? kBlockingSubtitle : kNotBlockingSubtitle;
 }
 
 QString KillSwitchFirewall::notBlockingNotice() const
 {
-    return QStringLiteral("Kill switch cannot block traffic: ") + m_capability.reason;
+    return QStringLiteral("Traffic is not being blocked: ") + m_capability.reason;
 }
 
 QString KillSwitchFirewall::earlierBlockLiftedNotice()

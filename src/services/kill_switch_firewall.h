@@ -31,7 +31,7 @@ class KillSwitchFirewall : public QObject
     Q_OBJECT
     // False when this run has no way to block traffic (no rights, no helper).
     Q_PROPERTY(bool canBlock READ canBlock CONSTANT)
-    // The Kill Switch's subtitle in Settings: what it does, or that it cannot and why.
+    // The Kill Switch's subtitle in Settings: what it does, or that this run does not block.
     Q_PROPERTY(QString killSwitchSubtitle READ killSwitchSubtitle CONSTANT)
     // True while our block is in place (as far as this run has put it up or found it).
     Q_PROPERTY(bool blocking READ blocking NOTIFY blockingChanged)

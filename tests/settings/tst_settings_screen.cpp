@@ -312,7 +312,7 @@ void SettingsScreenTest::networkCardAndKillSwitchTellTheTruth()
     const auto capability = tavrine::platform::firewallCapability();
     const auto subtitle = m_screen->item("killSwitchTile")->property("subtitle").toString();
     if (capability.access == tavrine::platform::FirewallAccess::unavailable)
-        QCOMPARE(subtitle, QStringLiteral("Traffic is not blocked: ") + capability.reason);
+        QCOMPARE(subtitle, QStringLiteral("Not blocking: no firewall rights"));
     else
         QCOMPARE(subtitle, QStringLiteral("Block traffic if VPN drops"));
     saveScreenshot(QStringLiteral("settings-network-card"));
