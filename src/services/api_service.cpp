@@ -4,6 +4,7 @@
 #include "services/api_exception.h"
 #include "services/extra_ca_tls.h"
 #include "services/next_emission.h"
+#include "services/reply_body_limit.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -285,6 +286,7 @@ QCoro::Task<ApiService::AttemptOutcome> ApiService::attempt(QString base, QByteA
         reply = m_network->sendCustomRequest(request, method, payload);
     const ReplyRelease release{reply};
     const auto *deadline = new ReplyDeadline(reply, m_options.responseStartTimeout, m_options.responseBodyTimeout);
+    const auto *sizeLimit = new ReplyBodyLimit(reply);
 
     NextEmission finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished() && !co_await finished)
@@ -293,6 +295,13 @@ QCoro::Task<ApiService::AttemptOutcome> ApiService::attempt(QString base, QByteA
     if (deadline->expired()) {
         qDebug().noquote() << QStringLiteral("%1 %2: no answer in time").arg(QString::fromLatin1(method), base);
         co_return AttemptOutcome{std::nullopt, AttemptFailure::TimedOut};
+    }
+    if (sizeLimit->exceeded()) {
+        // Like a body that never ends: this base gave no usable answer, the other may.
+        qDebug().noquote() << QStringLiteral("%1 %2: response body over %3 bytes, refused")
+                                  .arg(QString::fromLatin1(method), base)
+                                  .arg(kMaxResponseBodyBytes);
+        co_return AttemptOutcome{};
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()))) {

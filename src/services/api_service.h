@@ -4,8 +4,9 @@
 //
 // Transport: two base addresses; each request goes first to the one that answered last
 // (`currentBase`, kept across runs under "api_base_preferred") and fails over to the other on
-// any transport failure (no connection, TLS failure, time-out, malformed address), in at most two
-// passes with a pause between them. Any HTTP response, whatever its status, ends the request.
+// any transport failure (no connection, TLS failure, time-out, malformed address, a body over
+// kMaxResponseBodyBytes), in at most two passes with a pause between them. Any HTTP response of
+// bounded size, whatever its status, ends the request.
 // Authentication: the bearer token lives in a CredentialStore under "jwt_token", the account ID
 // in the preferences under "account_id". This installation's device ID is made once by `init`.
 //

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "services/extra_ca_tls.h"
 #include "services/next_emission.h"
+#include "services/reply_body_limit.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -187,6 +188,7 @@ QCoro::Task<std::optional<UpdateService::Fetched>> UpdateService::fetchRelease()
         reply->abort();
     });
     deadline->start(m_options.checkTimeout);
+    const auto *sizeLimit = new ReplyBodyLimit(reply);
 
     NextEmission finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished() && !co_await finished)
@@ -196,6 +198,10 @@ QCoro::Task<std::optional<UpdateService::Fetched>> UpdateService::fetchRelease()
 
     if (expired) {
         qDebug().noquote() << QStringLiteral("Release feed: no complete answer in time");
+        co_return std::nullopt;
+    }
+    if (sizeLimit->exceeded()) {
+        qDebug().noquote() << QStringLiteral("Release feed: response body over %1 bytes, refused").arg(kMaxResponseBodyBytes);
         co_return std::nullopt;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

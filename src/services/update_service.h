@@ -4,6 +4,9 @@
 // the tag and keeps it as `latest` when it is newer than the running build. Installing means
 // handing the release's download (or page) to the browser; nothing is downloaded or run here.
 //
+// A feed answer whose body is over kMaxResponseBodyBytes is a broken response: the check fails
+// with kCheckFailedMessage, whatever the status.
+//
 // `check`: an unforced check while one is under way returns the current `latest` at once and
 // sends nothing; a forced check always sends its own request, and whichever check completes
 // last decides `latest`, `error` and `checking`. Everything runs on the owning thread.

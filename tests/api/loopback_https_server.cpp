@@ -13,7 +13,6 @@ namespace tavrine::test {
 
 namespace {
 
-constexpr int kStalledBodyLength = 4096; // promised in Content-Length, never sent in full
 constexpr int kOpensslTimeoutMs = 30000; // key generation on a busy 2-core machine
 
 QByteArray readAll(const QString &path)
@@ -175,19 +174,23 @@ void LoopbackHttpsServer::respond(QSslSocket *socket)
     case Behaviour::StallBody:
         // Precise: a coarse single shot may send the headers up to 5 % early, which shortens the
         // measured attempt by as much.
-        QTimer::singleShot(m_headerDelay, Qt::PreciseTimer, socket, [socket] {
+        // The promised length is never sent in full.
+        QTimer::singleShot(m_headerDelay, Qt::PreciseTimer, socket, [socket, length = m_stalledBodyLength] {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                          + QByteArray::number(kStalledBodyLength) + "\r\n\r\n{");
+                          + QByteArray::number(length) + "\r\n\r\n{");
         });
         return;
     case Behaviour::Answer:
+    case Behaviour::AnswerUnannounced:
         break;
     }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reasonPhrase(m_response.status)
                       + "\r\n";
     for (const auto &[name, value] : m_response.headers)
         answer += name + ": " + value + "\r\n";
-    answer += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (m_behaviour == Behaviour::Answer)
+        answer += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
+    answer += "Connection: close\r\n\r\n";
     answer += m_response.body;
     socket->write(answer);
     socket->disconnectFromHost(); // after the bytes are out

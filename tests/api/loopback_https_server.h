@@ -62,6 +62,7 @@ public:
         NeverAnswer,      // reads the request and keeps the connection open, silent
         StallBody,        // status line and headers promising a body, then silence
         DropConnection,   // closes the connection once the request has arrived
+        AnswerUnannounced, // the canned response without Content-Length, ended by closing
     };
 
     explicit LoopbackHttpsServer(TlsIdentity identity = TlsIdentity::sandbox(), QObject *parent = nullptr);
@@ -74,6 +75,8 @@ public:
     void setBehaviour(Behaviour behaviour) { m_behaviour = behaviour; }
     // StallBody waits this long before it sends the headers.
     void setHeaderDelay(std::chrono::milliseconds delay) { m_headerDelay = delay; }
+    // The Content-Length that StallBody promises.
+    void setStalledBodyLength(qint64 length) { m_stalledBodyLength = length; }
     void setResponse(CannedResponse response) { m_response = std::move(response); }
     void answerJson(int status, const QByteArray &body);
 
@@ -96,6 +99,7 @@ private:
     QSslServer m_server;
     Behaviour m_behaviour = Behaviour::Answer;
     std::chrono::milliseconds m_headerDelay{0};
+    qint64 m_stalledBodyLength = 4096;
     CannedResponse m_response;
     QElapsedTimer m_ownClock;
     const QElapsedTimer *m_clock = nullptr;

@@ -7,6 +7,7 @@
 #include "test_environment.h"
 
 #include "services/preferences.h"
+#include "services/reply_body_limit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,7 +21,16 @@ namespace {
 const QString kServersPath = QStringLiteral("/api/servers/all");
 
 // What stands behind one base address in a case.
-enum class BaseKind { Refused, UntrustedCertificate, NeverAnswers, StallsBody, DropsConnection, Answers };
+enum class BaseKind {
+    Refused,
+    UntrustedCertificate,
+    NeverAnswers,
+    StallsBody,
+    DropsConnection,
+    AnnouncesOversizedBody, // a Content-Length over the limit, then a stall
+    SendsOversizedBody,     // no Content-Length, a byte more than the limit, then the end
+    Answers
+};
 
 // How many attempts reached `server`: the requests it read or, when the client refuses its
 // certificate, the handshakes begun (nothing gets further). Connections alone would overcount:
@@ -59,6 +69,8 @@ private Q_SLOTS:
     void bodiesDecodeByCharset();
     void bodiesOfTheWrongShapeFail_data();
     void bodiesOfTheWrongShapeFail();
+    void bodiesUpToTheLimitArrive_data();
+    void bodiesUpToTheLimitArrive();
     void requestsBeforeInitWaitForIt();
 
 private:
@@ -105,6 +117,14 @@ QString TestApiTransport::baseFor(BaseKind kind, std::unique_ptr<LoopbackHttpsSe
     case BaseKind::DropsConnection:
         server->setBehaviour(Behaviour::DropConnection);
         break;
+    case BaseKind::AnnouncesOversizedBody:
+        server->setBehaviour(Behaviour::StallBody);
+        server->setStalledBodyLength(kMaxResponseBodyBytes + 1);
+        break;
+    case BaseKind::SendsOversizedBody:
+        server->setBehaviour(Behaviour::AnswerUnannounced);
+        server->setResponse({200, {{"Content-Type", "application/json"}}, QByteArray(kMaxResponseBodyBytes + 1, ' ')});
+        break;
     default:
         server->answerJson(200, R"({"ok":true})");
         break;
@@ -133,6 +153,8 @@ void TestApiTransport::failsOverToTheSecondBase_data()
     QTest::addRow("no answer in time") << BaseKind::NeverAnswers;
     QTest::addRow("body stalls after the headers") << BaseKind::StallsBody;
     QTest::addRow("connection dropped") << BaseKind::DropsConnection;
+    QTest::addRow("body announced over the limit") << BaseKind::AnnouncesOversizedBody;
+    QTest::addRow("body over the limit") << BaseKind::SendsOversizedBody;
 }
 
 void TestApiTransport::failsOverToTheSecondBase()
@@ -235,6 +257,11 @@ void TestApiTransport::lastAttemptChoosesTheMessage_data()
                                           << ApiService::kTimeoutMessage;
     QTest::addRow("last attempt fails on its certificate")
         << BaseKind::StallsBody << BaseKind::UntrustedCertificate << ApiService::kUnreachableMessage;
+    // Refused from the header at once: a stall would end in the time-out message.
+    QTest::addRow("bodies announced over the limit on both")
+        << BaseKind::AnnouncesOversizedBody << BaseKind::AnnouncesOversizedBody << ApiService::kUnreachableMessage;
+    QTest::addRow("bodies over the limit on both")
+        << BaseKind::SendsOversizedBody << BaseKind::SendsOversizedBody << ApiService::kUnreachableMessage;
 }
 
 void TestApiTransport::lastAttemptChoosesTheMessage()
@@ -423,6 +450,29 @@ void TestApiTransport::bodiesOfTheWrongShapeFail()
     }
     QCOMPARE(objectFailed, objectFails);
     QCOMPARE(listFailed, listFails);
+}
+
+void TestApiTransport::bodiesUpToTheLimitArrive_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::addRow("with Content-Length") << true;
+    QTest::addRow("ended by closing") << false;
+}
+
+void TestApiTransport::bodiesUpToTheLimitArrive()
+{
+    QFETCH(bool, announced);
+    LoopbackHttpsServer server;
+    server.setBehaviour(announced ? Behaviour::Answer : Behaviour::AnswerUnannounced);
+    const QByteArray body(kMaxResponseBodyBytes, ' ');
+    server.setResponse({200, {{"Content-Type", "application/json"}}, body});
+    QVERIFY(server.listen());
+    const auto client = startedClient(loopbackOptions(server.base(), server.base(), &m_credentials));
+
+    const ApiResponse response = test::waitFor(client->get(kServersPath));
+    QCOMPARE(response.statusCode, 200);
+    QCOMPARE(response.body.size(), kMaxResponseBodyBytes);
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TestApiTransport::requestsBeforeInitWaitForIt()

@@ -1,13 +1,16 @@
 // The update checker against a local release feed: what it makes of each kind of release,
 // its failures, overlapping checks, and which addresses `install` hands to the browser.
 
+#include "services/reply_body_limit.h"
 #include "services/update_service.h"
 
 #include "json_test_server.h"
+#include "loopback_https_server.h"
 #include "test_environment.h"
 #include "wait_for.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -220,6 +223,42 @@ private Q_SLOTS:
         QVERIFY(!tavrine::test::waitFor(service.check()));
         QCOMPARE(service.errorText(), QStringLiteral("Could not check for updates"));
         QVERIFY(!service.checking());
+    }
+
+    void oversizedFeedIsRefused_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::addRow("Content-Length over the limit, body stalled") << true;
+        QTest::addRow("body over the limit, ended by closing") << false;
+    }
+
+    void oversizedFeedIsRefused()
+    {
+        QFETCH(bool, announced);
+        using tavrine::test::LoopbackHttpsServer;
+        LoopbackHttpsServer feed;
+        if (announced) {
+            feed.setBehaviour(LoopbackHttpsServer::Behaviour::StallBody);
+            feed.setStalledBodyLength(tavrine::kMaxResponseBodyBytes + 1);
+        } else {
+            // A release that would be found, padded past the limit.
+            QByteArray body = release(QStringLiteral("build-46"), {kAssetName});
+            body.append(QByteArray(tavrine::kMaxResponseBodyBytes + 1 - body.size(), ' '));
+            feed.setBehaviour(LoopbackHttpsServer::Behaviour::AnswerUnannounced);
+            feed.setResponse({200, {{"Content-Type", "application/json"}}, body});
+        }
+        QVERIFY(feed.listen());
+        UpdateService service(optionsFor(feed.base())); // the full check time-out
+        QElapsedTimer clock;
+        clock.start();
+
+        QVERIFY(!tavrine::test::waitFor(service.check()));
+        QCOMPARE(service.errorText(), QStringLiteral("Could not check for updates"));
+        QVERIFY(!service.hasUpdate());
+        QVERIFY(!service.checking());
+        // Refused as it arrives, not when the time-out ends the stalled body.
+        QVERIFY2(clock.elapsed() < std::chrono::milliseconds(UpdateServiceOptions::kCheckTimeout).count() / 2,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     void untrustedCertificateFails()
