@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -179,10 +180,20 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
     return QDateTime(date, time, Qt::UTC).addSecs(-*offset);
 }
 
+bool isUsableAccessToken(const QString &token)
+{
+    if (token.isEmpty() || token.size() > kMaxAccessTokenLength)
+        return false;
+    return std::ranges::all_of(token, [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+}
+
 IssuedSignIn IssuedSignIn::fromJson(const Json &object)
 {
     const Members members(object, "sign-in answer");
-    return {members.requiredText("access_token"), members.requiredText("account_id")};
+    IssuedSignIn answer{members.requiredText("access_token"), members.requiredText("account_id")};
+    if (!isUsableAccessToken(answer.accessToken))
+        throw ApiFormatError("sign-in answer: \"access_token\" is not a usable bearer token");
+    return answer;
 }
 
 AccountInfo AccountInfo::fromJson(const Json &object)

@@ -27,7 +27,17 @@ using Json = nlohmann::ordered_json;
 // is not such a date.
 std::optional<QDateTime> parseIsoDateTime(const QString &text);
 
-// "access_token" and "account_id" of a register or login answer; both must be texts.
+// The longest bearer token taken. A JWT with the usual claims is well under 1 KiB, and common
+// servers refuse a request header line over 8 KiB; a longer token is not one the backend issues.
+inline constexpr qsizetype kMaxAccessTokenLength = 4096;
+
+// A token that may go into an "Authorization" header as it is: 1 to kMaxAccessTokenLength
+// visible ASCII characters. No space or control character (CR and LF would end the header and
+// start another), nothing beyond ASCII.
+bool isUsableAccessToken(const QString &token);
+
+// "access_token" and "account_id" of a register or login answer; both must be texts, and the
+// token must be usable (isUsableAccessToken).
 struct IssuedSignIn
 {
     QString accessToken;

@@ -154,6 +154,8 @@ QCoro::Task<> ApiService::init()
             co_return;
         if (!token) {
             token = m_preferences->text(kTokenKey);
+            if (token && !isUsableAccessToken(*token))
+                token.reset(); // not sent, not moved: dropped below
             if (token) {
                 co_await m_credentials->write(kTokenKey, *token);
                 if (!self)
@@ -167,6 +169,11 @@ QCoro::Task<> ApiService::init()
             co_return;
         qDebug().noquote() << QStringLiteral("The credential store failed (%1); going on with the sign-in held now")
                                   .arg(QString::fromStdString(error.what()));
+    }
+    if (token && !isUsableAccessToken(*token)) {
+        // Only a usable token was ever stored; this one was changed outside the application.
+        qDebug().noquote() << QStringLiteral("The stored token cannot go into a header; going on without it");
+        token.reset();
     }
     m_accessToken = token;
 
@@ -379,6 +386,9 @@ Json ApiService::handleListResponse(const ApiResponse &response)
 
 QCoro::Task<> ApiService::saveAuth(QString token, QString accountId)
 {
+    // A token that could not be sent as it is never reaches the store or a header.
+    if (!isUsableAccessToken(token))
+        throw ApiFormatError("the access token is not a usable bearer token");
     QPointer self(this);
     // Stored before it is held: when the store refuses the token, the client stays as it was.
     co_await m_credentials->write(kTokenKey, token);

@@ -89,7 +89,7 @@ public:
     ~ApiService() override;
 
     // Reads the stored authentication (moving a token left in the preferences into the
-    // credential store), the device ID (made and stored on first start) and the preferred
+    // credential store; a stored token that isUsableAccessToken refuses is ignored), the device ID (made and stored on first start) and the preferred
     // base, and creates the HTTP client. Runs once; later calls wait for the first.
     [[nodiscard]] QCoro::Task<> init();
     bool isInitialized() const { return m_network != nullptr; }
@@ -124,8 +124,9 @@ public:
     static Json handleListResponse(const ApiResponse &response);
 
     // Holds and stores the authentication of a successful register or login; the account ID
-    // is kept in upper case. Throws CredentialStoreError when the token cannot be stored, and
-    // then holds what it held before.
+    // is kept in upper case. Throws ApiFormatError for a token that isUsableAccessToken refuses
+    // and CredentialStoreError when the token cannot be stored; either way it then holds what
+    // it held before.
     [[nodiscard]] QCoro::Task<> saveAuth(QString token, QString accountId);
     // Forgets the token and the account ID, held and stored. The device ID stays.
     [[nodiscard]] QCoro::Task<> clearAuth();

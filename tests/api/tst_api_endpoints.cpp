@@ -75,6 +75,8 @@ private Q_SLOTS:
     void preferredBaseCountsOnlyWhenItIsABase_data();
     void preferredBaseCountsOnlyWhenItIsABase();
     void initReadsTheStoredAuthentication();
+    void initIgnoresAStoredTokenThatCannotBeSent_data();
+    void initIgnoresAStoredTokenThatCannotBeSent();
     void tokenStaysInPreferencesWhileNoStoreKeepsIt();
     void headerSetsFollowTheToken();
     void authenticationIsSavedAndCleared();
@@ -178,6 +180,30 @@ void TestApiEndpoints::initReadsTheStoredAuthentication()
     const auto started = client();
     QCOMPARE(started->accessToken(), std::optional(QStringLiteral("tok-stored")));
     QCOMPARE(started->accountId(), std::optional(QStringLiteral("AB12CD")));
+}
+
+// A stored token is sent as it is: one that could not be (changed outside the application) is
+// left out, from the store as from the preferences of an older installation.
+void TestApiEndpoints::initIgnoresAStoredTokenThatCannotBeSent_data()
+{
+    QTest::addColumn<bool>("inPreferences");
+    QTest::addRow("in the credential store") << false;
+    QTest::addRow("in the preferences") << true;
+}
+
+void TestApiEndpoints::initIgnoresAStoredTokenThatCannotBeSent()
+{
+    QFETCH(bool, inPreferences);
+    const QString token = QStringLiteral("tok\r\nX-Injected: 1");
+    if (inPreferences)
+        Preferences().setText(QStringLiteral("jwt_token"), token);
+    else
+        test::waitFor(m_credentials->write(QStringLiteral("jwt_token"), token));
+    const auto started = client();
+    QCOMPARE(started->accessToken(), std::nullopt);
+    QVERIFY(!started->headers().contains("Authorization"));
+    if (inPreferences)
+        QCOMPARE(test::waitFor(m_credentials->read(QStringLiteral("jwt_token"))), std::nullopt);
 }
 
 // Moving the token would lose it at the next start when only memory holds it.
@@ -317,6 +343,13 @@ void TestApiEndpoints::failedSignInKeepsTheHeldAuthentication_data()
     QTest::addRow("login answer with a numeric account id")
         << true << 200 << QByteArray(R"({"access_token":"tok-new","account_id":1234})") << std::optional<int>();
     QTest::addRow("register answer not JSON") << false << 200 << QByteArray("OK") << std::optional<int>();
+    QTest::addRow("login answer with CR LF in the token")
+        << true << 200 << QByteArray(R"({"access_token":"tok\r\nX-Injected: 1","account_id":"ab12"})")
+        << std::optional<int>();
+    QTest::addRow("register answer with an endless token")
+        << false << 200
+        << R"({"access_token":")" + QByteArray(kMaxAccessTokenLength + 1, 'a') + R"(","account_id":"ab12"})"
+        << std::optional<int>();
 }
 
 void TestApiEndpoints::failedSignInKeepsTheHeldAuthentication()

@@ -248,6 +248,22 @@ void TestApiRecords::signInAnswerNeedsBothTexts_data()
     QTest::addRow("token missing") << QByteArray(R"({"account_id":"ab12"})") << false;
     QTest::addRow("account id null") << QByteArray(R"({"access_token":"t","account_id":null})") << false;
     QTest::addRow("account id a number") << QByteArray(R"({"access_token":"t","account_id":1234})") << false;
+    // The token goes into a header line as it is.
+    const auto withToken = [](const QByteArray &token) {
+        return R"({"access_token":")" + token + R"(","account_id":"ab12"})";
+    };
+    QTest::addRow("token with CR LF") << withToken(R"(t\r\nX-Injected: 1)") << false;
+    QTest::addRow("token with LF") << withToken(R"(t\nu)") << false;
+    QTest::addRow("token with a tab") << withToken(R"(t\tu)") << false;
+    QTest::addRow("token with NUL") << withToken(R"(t\u0000u)") << false;
+    QTest::addRow("token with DEL") << withToken(R"(t\u007fu)") << false;
+    QTest::addRow("token with a space") << withToken("t u") << false;
+    QTest::addRow("token beyond ASCII") << withToken("t\xc3\xa9") << false;
+    QTest::addRow("empty token") << withToken("") << false;
+    QTest::addRow("JWT-shaped token") << withToken("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl-_~+/=") << true;
+    QTest::addRow("token at the length limit") << withToken(QByteArray(tavrine::kMaxAccessTokenLength, 'a')) << true;
+    QTest::addRow("token over the length limit")
+        << withToken(QByteArray(tavrine::kMaxAccessTokenLength + 1, 'a')) << false;
 }
 
 void TestApiRecords::signInAnswerNeedsBothTexts()
@@ -260,7 +276,7 @@ void TestApiRecords::signInAnswerNeedsBothTexts()
         return;
     }
     const auto answer = IssuedSignIn::fromJson(object);
-    QCOMPARE(answer.accessToken, QStringLiteral("t"));
+    QCOMPARE(answer.accessToken, QString::fromStdString(object.at("access_token").get<std::string>()));
     QCOMPARE(answer.accountId, QStringLiteral("ab12"));
 }
 
