@@ -1,11 +1,19 @@
 #include "services/preferences.h"
 
+#include "platform/owner_only_file.h"
+
+#include <QDebug>
+
 namespace tavrine {
 
 Preferences::Preferences()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavrine"),
                  QStringLiteral("Tavrine"))
 {
+    // It holds the account ID and the device ID. Writes replace the file by a new one that
+    // takes over the rights of the old, so making it private once here is enough.
+    if (!platform::restrictToOwner(m_settings.fileName()))
+        qDebug().noquote() << QStringLiteral("Could not make %1 private to its owner").arg(m_settings.fileName());
 }
 
 bool Preferences::contains(const QString &key) const

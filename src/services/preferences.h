@@ -3,7 +3,8 @@
 // The one preferences store of the application: QSettings under organisation and
 // application "Tavrine" (the registry on Windows, ~/.config/Tavrine/Tavrine.conf on Linux).
 // Texts and booleans only. Keys may carry outside ids, so "/" and "\" in keys are escaped
-// (QSettings would read them as group separators).
+// (QSettings would read them as group separators). On Linux the file is readable by its owner
+// only (0600), also when it was found with wider rights.
 
 #include <QSettings>
 #include <QString>
