@@ -67,9 +67,9 @@ struct ApiServiceOptions
     std::chrono::milliseconds responseStartTimeout = kResponseStartTimeout;
     std::chrono::milliseconds responseBodyTimeout = kResponseBodyTimeout;
     std::chrono::milliseconds passPause = kPassPause;
-    // A PEM file of CAs trusted on top of the system's (the sandbox CA in sandbox builds);
-    // ignored when empty or missing.
-    QString extraCaFile = build::kExtraCaFile.toString();
+    // A PEM file of CAs trusted on top of the system's: by default the one embedded at build
+    // time (the sandbox CA in sandbox builds); tests name their own. Ignored when empty or missing.
+    QString extraCaFile = build::kExtraCaResource.toString();
     // Where the token is kept; not owned. None: the platform keychain, owned by the service.
     CredentialStore *credentialStore = nullptr;
 };

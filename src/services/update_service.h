@@ -59,8 +59,9 @@ struct UpdateServiceOptions
     // The whole exchange, up to the last byte of the body.
     std::chrono::milliseconds checkTimeout = kCheckTimeout;
     QString assetName = platformReleaseAssetName();
-    // A PEM file of CAs trusted on top of the system's (the sandbox CA); ignored when empty.
-    QString extraCaFile = build::kExtraCaFile.toString();
+    // A PEM file of CAs trusted on top of the system's: by default the one embedded at build
+    // time (the sandbox CA in sandbox builds); tests name their own. Ignored when empty or missing.
+    QString extraCaFile = build::kExtraCaResource.toString();
     // None: QDesktopServices::openUrl.
     UrlOpener openUrl;
 };

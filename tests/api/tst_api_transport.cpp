@@ -72,6 +72,7 @@ private Q_SLOTS:
     void bodiesUpToTheLimitArrive_data();
     void bodiesUpToTheLimitArrive();
     void requestsBeforeInitWaitForIt();
+    void embeddedCaIsTrustedByDefault();
 
 private:
     // The base address for `kind`, with a server behind it when the kind needs one.
@@ -491,6 +492,23 @@ void TestApiTransport::requestsBeforeInitWaitForIt()
     QVERIFY(test::waitFor(std::move(early)).isEmpty());
     QCOMPARE(initializedAtConnection, QList<bool>{true});
     QCOMPARE(server.requests().size(), 1);
+}
+
+// A sandbox build carries the sandbox CA inside the program: the default options reach a server
+// whose certificate chains to it, with no CA file named at run time.
+void TestApiTransport::embeddedCaIsTrustedByDefault()
+{
+    if (!build::kIsSandbox)
+        QSKIP("only a sandbox build embeds the sandbox CA");
+    QCOMPARE(ApiServiceOptions().extraCaFile, QStringLiteral(":/tls/extra-ca.pem"));
+    LoopbackHttpsServer server;
+    server.answerJson(200, R"({"ok":true})");
+    QVERIFY(server.listen());
+    auto options = loopbackOptions(server.base(), server.base(), &m_credentials);
+    options.extraCaFile = ApiServiceOptions().extraCaFile;
+    const auto client = startedClient(options);
+
+    QCOMPARE(test::waitFor(client->get(kServersPath)).statusCode, 200);
 }
 
 TAVRINE_TEST_MAIN(TestApiTransport, QCoreApplication)
