@@ -6,6 +6,7 @@
 // only ever passed through to the backend call; it is not stored or kept.
 
 #include "services/device_fingerprint.h"
+#include "services/user_account.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -21,23 +22,6 @@ namespace tavrine {
 
 class ApiService;
 class Preferences;
-
-// The signed-in account as stored locally under "user_account".
-struct UserAccount
-{
-    QString accountId;
-    QStringList deviceIds;
-    QDateTime createdAt;
-    int deviceCount = 0;
-
-    // "accountId", "deviceIds", "createdAt", "deviceCount", in this order.
-    nlohmann::ordered_json toJson() const;
-    // Absent or null members take their defaults; a wrong type or an unreadable date throws.
-    static UserAccount fromJson(const nlohmann::ordered_json &json);
-};
-
-// ISO-8601 with milliseconds; a UTC time ends in "Z", a local time has no zone.
-QString isoDateTimeText(const QDateTime &time);
 
 class AccountService : public QObject
 {

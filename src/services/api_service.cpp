@@ -1,6 +1,5 @@
 #include "services/api_service.h"
 
-#include "services/api_body_decoding.h"
 #include "services/api_exception.h"
 #include "services/extra_ca_tls.h"
 #include "services/next_emission.h"
@@ -95,30 +94,7 @@ bool isStatusError(QNetworkReply::NetworkError error)
     co_await elapsed;
 }
 
-QString decodedBody(const ApiResponse &response)
-{
-    return decodeBody(response.body, bodyCharset(response.header("Content-Type")));
-}
-
-Json parseJson(const QString &text)
-{
-    try {
-        return Json::parse(text.toStdString());
-    } catch (const Json::parse_error &) {
-        throw ApiFormatError("the response body is not JSON"); // the parser's text quotes the body
-    }
-}
-
 } // namespace
-
-std::optional<QByteArray> ApiResponse::header(QByteArrayView name) const
-{
-    for (const auto &[key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return std::nullopt;
-}
 
 ApiService::ApiService(ApiServiceOptions options, QObject *parent)
     : QObject(parent)
@@ -342,46 +318,6 @@ QCoro::Task<ApiResponse> ApiService::del(QString path)
     if (!self)
         throw ApiException(kUnreachableMessage);
     co_return co_await send("DELETE", path, headers());
-}
-
-Json ApiService::handleResponse(const ApiResponse &response)
-{
-    const int status = response.statusCode;
-    if (status < 200 || status > 299) {
-        switch (status) {
-        case 401:
-            throw ApiException(QStringLiteral("Invalid credentials"), status);
-        case 403:
-            throw ApiException(QStringLiteral("Access denied"), status);
-        case 404:
-            throw ApiException(QStringLiteral("Not found"), status);
-        case 429:
-            throw ApiException(QStringLiteral("Too many requests. Try again later."), status);
-        default:
-            throw ApiException(QStringLiteral("Request failed"), status);
-        }
-    }
-    const QString text = decodedBody(response);
-    if (text.isEmpty())
-        return Json::object();
-    Json document = parseJson(text);
-    if (!document.is_object())
-        throw ApiFormatError("the response body is not a JSON object");
-    return document;
-}
-
-Json ApiService::handleListResponse(const ApiResponse &response)
-{
-    const int status = response.statusCode;
-    if (status < 200 || status > 299)
-        throw ApiException(QStringLiteral("Request failed"), status);
-    const QString text = decodedBody(response);
-    if (text.isEmpty())
-        return Json::array();
-    Json document = parseJson(text);
-    if (!document.is_array())
-        throw ApiFormatError("the response body is not a JSON array");
-    return document;
 }
 
 QCoro::Task<> ApiService::saveAuth(QString token, QString accountId)

@@ -11,6 +11,7 @@
 // sends nothing; a forced check always sends its own request, and whichever check completes
 // last decides `latest`, `error` and `checking`. Everything runs on the owning thread.
 
+#include "services/release_parser.h"
 #include "services/update_info.h"
 
 #include "build_settings.h"
@@ -36,11 +37,6 @@ using UrlOpener = std::function<bool(const QUrl &)>;
 
 // The release asset built for the platform this runs on, e.g. "Tavrine-Linux.tar.gz".
 QString platformReleaseAssetName();
-
-// The release feed's latest release read from its raw JSON text with regular expressions (no
-// JSON decoding, values taken as written). Nothing when the tag is missing or is not a whole
-// number after an optional leading "build-". `fallbackPage` stands in for a missing "html_url".
-std::optional<UpdateInfo> parseRelease(const QString &body, const QString &assetName, const QString &fallbackPage);
 
 // The "Update available" dialog's text: "Version 1.0.0 (build 45) → Build 46", an empty line,
 // and the invitation to install.
