@@ -1,6 +1,7 @@
 // Entry point of the Tavrine VPN desktop client.
 
 #include "build_settings.h"
+#include "main/frame_watch.h"
 #include "main/tavrine_app.h"
 #include "theme/app_theme.h"
 
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -18,6 +20,9 @@ namespace {
 const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
                                     QStringLiteral("Close the window after <ms> milliseconds (smoke tests)."),
                                     QStringLiteral("ms"));
+const QCommandLineOption kQuitAfterFirstFrame(QStringLiteral("quit-after-first-frame"),
+                                              QStringLiteral("Close the window once its first frame is on screen "
+                                                             "(start-up benchmark, smoke tests)."));
 
 void describeApplication(QCommandLineParser &parser)
 {
@@ -29,6 +34,7 @@ void describeApplication(QCommandLineParser &parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kQuitAfter);
+    parser.addOption(kQuitAfterFirstFrame);
 }
 
 // --help and --version must work without a display, so they are answered before any window
@@ -71,6 +77,10 @@ int main(int argc, char *argv[])
     if (!root.show())
         return 1;
 
+    tavrine::FrameWatch frames(qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst()));
+    if (parser.isSet(kQuitAfterFirstFrame))
+        frames.quitAfterFirstFrame();
+    frames.reportAtQuitIfAsked();
     if (parser.isSet(quitAfter)) {
         QTimer::singleShot(parser.value(quitAfter).toInt(), &application, &QGuiApplication::quit);
     }
