@@ -11,6 +11,8 @@ Item {
 
     // The state dot's breathing value (0..1), owned by HomeScreen so it outlives tab switches.
     property real pulse: 0
+    // Whether anything on screen shows the pulse now.
+    readonly property bool glowShown: chip.glowShown
 
     readonly property bool hasSelection: VPNService.selectedServerId.length > 0
 

@@ -10,8 +10,20 @@ Item {
 
     // 0 Connect, 1 Locations, 2 Settings. Every launch starts on Connect.
     property int tabIndex: 0
-    // Breathing value of the Connect tab's state dot, 0..1: 2 s up, 2 s down, for ever.
-    property real pulse: 0
+    // Breathing value of the Connect tab's state dot, 0..1: 2 s up, 2 s down, for ever, in
+    // step with the clock since the window was made. Only the glow of a connected state dot
+    // shows it, so it is animated only while that glow is on screen (a running animation
+    // renders a frame at every tick, seen or not); when the glow comes back the breathing
+    // carries on at the point the clock has reached, as if it had run all along.
+    readonly property real pulse: {
+        const phase = home._pulsePhase % 2
+        return phase <= 1 ? phase : 2 - phase
+    }
+    readonly property int pulsePeriodMs: 4000
+    readonly property bool pulseRunning: connectTab.glowShown
+    // Rising from 0 to 1, falling from 1 to 2, and so on modulo 2.
+    property real _pulsePhase: 0
+    readonly property double _pulseEpochMs: Date.now()
 
     // A full page to push over the window ("account", "devices", "terms", "privacy").
     signal pageRequested(string page)
@@ -35,18 +47,41 @@ Item {
         VPNService.clearErrorMessage()
     }
 
-    Component.onCompleted: _scheduleErrorCheck()
+    Component.onCompleted: {
+        _scheduleErrorCheck()
+        _syncPulse()
+    }
+    onPulseRunningChanged: _syncPulse()
 
     Connections {
         target: VPNService
         function onChanged() { home._scheduleErrorCheck() }
     }
 
-    SequentialAnimation on pulse {
+    function _phaseNow() {
+        const intoPeriodMs = (Date.now() - home._pulseEpochMs) % home.pulsePeriodMs
+        return 2 * intoPeriodMs / home.pulsePeriodMs
+    }
+
+    function _syncPulse() {
+        if (!home.pulseRunning) {
+            pulseAnimation.stop()
+            return
+        }
+        const phase = home._phaseNow()
+        home._pulsePhase = phase
+        pulseAnimation.from = phase
+        pulseAnimation.to = phase + 2
+        pulseAnimation.restart()
+    }
+
+    // One period per loop, from wherever the clock was when it started.
+    NumberAnimation {
+        id: pulseAnimation
+        target: home
+        property: "_pulsePhase"
+        duration: home.pulsePeriodMs
         loops: Animation.Infinite
-        running: true
-        NumberAnimation { from: 0; to: 1; duration: 2000 }
-        NumberAnimation { from: 1; to: 0; duration: 2000 }
     }
 
     ColumnLayout {
@@ -61,6 +96,7 @@ Item {
             currentIndex: home.tabIndex
 
             ConnectTab {
+                id: connectTab
                 objectName: "connectTab"
                 pulse: home.pulse
             }

@@ -19,6 +19,11 @@ Rectangle {
     readonly property color dotColor: tone === ConnectTabModel.Idle ? Theme.strongLine : labelColor
     readonly property real glowBlurRadius: 6
     readonly property real glowOpacity: 0.4 + 0.3 * pulse
+    // Whether the glow is on screen now: connected, this chip shown (its tab selected, no
+    // page over it) and the window neither hidden nor minimised. The pulse need not move
+    // while it is not.
+    readonly property bool glowShown: glow.visible && Window.visibility !== Window.Hidden
+                                      && Window.visibility !== Window.Minimized
 
     implicitWidth: content.implicitWidth + 20
     implicitHeight: content.implicitHeight + 12
@@ -40,6 +45,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
 
             BlurredDisc {
+                id: glow
                 objectName: "stateGlow"
                 anchors.centerIn: parent
                 visible: chip.tone === ConnectTabModel.Connected

@@ -34,7 +34,10 @@ Item {
             to: 360
             duration: spinner.turnMs
             loops: Animation.Infinite
-            running: spinner.visible
+            // Turning only while it can be seen: a running animation renders a frame at every
+            // tick, seen or not.
+            running: spinner.visible && spinner.Window.visibility !== Window.Hidden
+                     && spinner.Window.visibility !== Window.Minimized
         }
     }
 

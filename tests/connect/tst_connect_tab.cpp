@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QQmlComponent>
 
+#include <cmath>
+
 using namespace tavrine;
 using namespace tavrine::test;
 
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void withoutAccountConnectOpensTheSignInSheet();
     void noSelectionReadsNoneSelected();
     void buttonChipAndStatisticsFollowTheState();
+    void glowBreathesOnlyWhileOnScreen();
     void failedConnectLeavesAnEnabledConnectButton();
     void mapTapSelectsWithoutReconnecting();
     void pickerWhileConnectedReconnectsAfterThePause();
@@ -214,6 +217,61 @@ void ConnectTabTest::buttonChipAndStatisticsFollowTheState()
 
     TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
     checkLook("Connect", true, false, "DISCONNECTED", "#7E8A91", "#C2C8CA", false);
+}
+
+void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
+{
+    // 0 to 1 in 2 s and back in 2 s, in step with the clock.
+    constexpr int kHalfPeriodMs = 2000;
+    constexpr int kSlackMs = 1000;
+    // A peak is seen up to a poll and an animation tick late, a value read a tick late.
+    constexpr qreal kPulseTolerance = 0.15;
+    // Away from the Connect tab for a time that is not a whole number of periods.
+    constexpr int kAwayMs = 1300;
+    QVERIFY(startWith({Backend::Unreachable, true, {}}));
+    auto *home = m_screen->item("homeScreen");
+    auto *glow = m_screen->item("stateGlow");
+    auto pulse = [home] { return home->property("pulse").toReal(); };
+    auto running = [home] { return home->property("pulseRunning").toBool(); };
+    QVERIFY(!running()); // disconnected: no glow, nothing to animate
+
+    QVERIFY(connectThroughTheButton());
+    QVERIFY(running());
+    QTRY_VERIFY_WITH_TIMEOUT(pulse() > 0.98, 2 * kHalfPeriodMs + kSlackMs);
+    QElapsedTimer sincePeak;
+    sincePeak.start();
+    QTRY_VERIFY_WITH_TIMEOUT(pulse() < 0.02, kHalfPeriodMs + kSlackMs);
+    QVERIFY2(sincePeak.elapsed() >= kHalfPeriodMs - 200, qPrintable(QString::number(sincePeak.elapsed())));
+    QCOMPARE(glow->opacity(), 0.4 + 0.3 * pulse());
+
+    // Where the breathing should be, by the clock, this many milliseconds after that peak.
+    auto expectedPulse = [](qint64 msSincePeak) {
+        const qreal phase = std::fmod(1.0 + qreal(msSincePeak) / kHalfPeriodMs, 2.0);
+        return phase <= 1.0 ? phase : 2.0 - phase;
+    };
+
+    // Another tab hides the glow: the pulse rests, and picks up where the clock is on return.
+    QVERIFY(m_screen->click("navLocations"));
+    QTRY_VERIFY(!running());
+    const qreal resting = pulse();
+    QTest::qWait(kAwayMs);
+    QCOMPARE(pulse(), resting);
+    QVERIFY(m_screen->click("navConnect"));
+    QTRY_VERIFY(running());
+    QTest::qWait(50); // a few animation ticks
+    QVERIFY2(std::abs(pulse() - expectedPulse(sincePeak.elapsed())) < kPulseTolerance,
+             qPrintable(QStringLiteral("pulse %1, by the clock %2").arg(pulse()).arg(expectedPulse(sincePeak.elapsed()))));
+
+    // A hidden window shows no glow either.
+    m_screen->window()->hide();
+    QTRY_VERIFY(!running());
+    m_screen->window()->show();
+    QTRY_VERIFY(running());
+
+    // Disconnected again: no glow.
+    QVERIFY(m_screen->click("connectButton"));
+    TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
+    QVERIFY(!running());
 }
 
 void ConnectTabTest::failedConnectLeavesAnEnabledConnectButton()

@@ -41,7 +41,7 @@ private Q_SLOTS:
     void navigationSwitchesTabsAndKeepsThemAlive();
     void navigationAnswersTheKeyboard_data();
     void navigationAnswersTheKeyboard();
-    void pulseBreathesUpAndDown();
+    void pulseRestsWithoutAGlow();
     void errorIsShownOncePerFrame_data();
     void errorIsShownOncePerFrame();
     void laterErrorIsShownAgain();
@@ -187,22 +187,16 @@ void HomeScreenTest::navigationAnswersTheKeyboard()
     QVERIFY(item("settingsScreen")->isVisible());
 }
 
-void HomeScreenTest::pulseBreathesUpAndDown()
+void HomeScreenTest::pulseRestsWithoutAGlow()
 {
-    // 0 to 1 in 2 s and back in 2 s, read by the Connect tab.
-    constexpr int kHalfPeriodMs = 2000;
-    constexpr int kSlackMs = 1000;
+    // Disconnected, nothing shows the pulse: it is not animated (tst_connect_tab watches it
+    // breathe while connected).
+    constexpr int kWatchMs = 500;
     auto *home = item("homeScreen");
-    auto *connect = item("connectTab");
-    auto pulse = [home] { return home->property("pulse").toReal(); };
-
-    QTRY_VERIFY_WITH_TIMEOUT(pulse() > 0.98, 2 * kHalfPeriodMs + kSlackMs);
-    QElapsedTimer sincePeak;
-    sincePeak.start();
-    QTRY_VERIFY_WITH_TIMEOUT(pulse() < 0.02, kHalfPeriodMs + kSlackMs);
-    QVERIFY2(sincePeak.elapsed() >= kHalfPeriodMs - 200, qPrintable(QString::number(sincePeak.elapsed())));
-    QTRY_VERIFY_WITH_TIMEOUT(pulse() > 0.5, kHalfPeriodMs + kSlackMs); // and round again
-    QCOMPARE(connect->property("pulse").toReal(), pulse());
+    QVERIFY(!home->property("pulseRunning").toBool());
+    const qreal before = home->property("pulse").toReal();
+    QTest::qWait(kWatchMs);
+    QCOMPARE(home->property("pulse").toReal(), before);
 }
 
 void HomeScreenTest::errorIsShownOncePerFrame_data()
