@@ -1,9 +1,9 @@
 #include "services/api_service.h"
 
 #include "services/api_exception.h"
-#include "services/extra_ca_tls.h"
 #include "services/next_emission.h"
 #include "services/reply_body_limit.h"
+#include "services/tls_trust.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -102,6 +102,7 @@ ApiService::ApiService(ApiServiceOptions options, QObject *parent)
     , m_credentials(m_options.credentialStore)
     , m_currentBase(m_options.bases.front())
 {
+    m_tls = new TlsTrust(m_options.extraCaFile, this);
     if (!m_credentials)
         m_credentials = new KeychainCredentialStore(QString::fromLatin1(KeychainCredentialStore::kDefaultServiceName),
                                                     this);
@@ -165,7 +166,6 @@ QCoro::Task<> ApiService::init()
     if (preferred && std::ranges::find(m_options.bases, *preferred) != m_options.bases.end())
         m_currentBase = *preferred;
 
-    loadTlsConfiguration();
     m_network = new QNetworkAccessManager(this);
     // A redirect would carry the API key and the token to wherever it points; the backend never
     // redirects, so a 3xx is handed back like any other status.
@@ -180,11 +180,6 @@ QCoro::Task<> ApiService::untilInitialized()
     NextEmission initDone(this, &ApiService::initialized);
     if (!co_await initDone)
         throw ApiException(kUnreachableMessage); // the service went away first
-}
-
-void ApiService::loadTlsConfiguration()
-{
-    m_tls = tlsTrustingExtraCa(m_options.extraCaFile);
 }
 
 ApiHeaders ApiService::publicHeaders() const
@@ -253,8 +248,12 @@ QCoro::Task<ApiService::AttemptOutcome> ApiService::attempt(QString base, QByteA
         qDebug().noquote() << QStringLiteral("Backend address %1 is malformed").arg(base);
         co_return AttemptOutcome{};
     }
+    QPointer self(this);
+    const auto tls = co_await m_tls->configuration();
+    if (!self || !tls)
+        co_return AttemptOutcome{}; // the service went away first
     QNetworkRequest request(url);
-    request.setSslConfiguration(m_tls);
+    request.setSslConfiguration(*tls);
     for (auto header = headers.cbegin(); header != headers.cend(); ++header)
         request.setRawHeader(header.key(), header.value());
 

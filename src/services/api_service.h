@@ -26,7 +26,6 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
-#include <QSslConfiguration>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -38,6 +37,8 @@
 class QNetworkAccessManager;
 
 namespace tavrine {
+
+class TlsTrust;
 
 // Header name to value, copied onto a request as they are.
 using ApiHeaders = QMap<QByteArray, QByteArray>;
@@ -169,14 +170,13 @@ private:
                     const QString &platform, const QString &fingerprint) const;
     std::array<QString, 2> orderedBases() const;
     void stickTo(const QString &base);
-    void loadTlsConfiguration();
     static QString generateDeviceId();
 
     ApiServiceOptions m_options;
     CredentialStore *m_credentials = nullptr;
     std::optional<Preferences> m_preferences;
     QNetworkAccessManager *m_network = nullptr;
-    QSslConfiguration m_tls;
+    TlsTrust *m_tls = nullptr;
     bool m_initStarted = false;
 
     std::optional<QString> m_accessToken;

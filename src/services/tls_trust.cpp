@@ -1,12 +1,21 @@
-#include "services/extra_ca_tls.h"
+#include "services/tls_trust.h"
+
+#include "services/next_emission.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
+#include <QPromise>
 #include <QSslCertificate>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace tavrine {
+namespace {
 
-QSslConfiguration tlsTrustingExtraCa(const QString &caFile)
+// Runs on a worker thread: QSslConfiguration and QSslCertificate are reentrant.
+QSslConfiguration buildConfiguration(const QString &caFile)
 {
     auto tls = QSslConfiguration::defaultConfiguration();
     if (caFile.isEmpty() || !QFileInfo::exists(caFile))
@@ -19,6 +28,52 @@ QSslConfiguration tlsTrustingExtraCa(const QString &caFile)
     // Setting a CA list ends the loading of system CAs on demand, so they are named explicitly.
     tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCas);
     return tls;
+}
+
+// One build per CA file for the whole process, started by the first client that needs it.
+// Only the user-interface thread touches this table.
+QFuture<QSslConfiguration> sharedBuild(const QString &caFile)
+{
+    static QHash<QString, QFuture<QSslConfiguration>> builds;
+    if (const auto found = builds.constFind(caFile); found != builds.cend())
+        return *found;
+    auto promise = std::make_shared<QPromise<QSslConfiguration>>();
+    auto future = promise->future();
+    promise->start();
+    // The global pool is drained before the application object goes, so the work never
+    // outlives the process's use of OpenSSL.
+    QThreadPool::globalInstance()->start([promise, caFile] {
+        promise->addResult(buildConfiguration(caFile));
+        promise->finish();
+    });
+    builds.insert(caFile, future);
+    return future;
+}
+
+} // namespace
+
+TlsTrust::TlsTrust(QString extraCaFile, QObject *parent)
+    : QObject(parent)
+    , m_extraCaFile(std::move(extraCaFile))
+{
+    connect(&m_build, &QFutureWatcherBase::finished, this, [this] {
+        m_configuration = m_build.result();
+        Q_EMIT ready();
+    });
+}
+
+QCoro::Task<std::optional<QSslConfiguration>> TlsTrust::configuration()
+{
+    if (m_configuration)
+        co_return m_configuration;
+    NextEmission built(this, &TlsTrust::ready);
+    if (!m_buildStarted) {
+        m_buildStarted = true;
+        m_build.setFuture(sharedBuild(m_extraCaFile));
+    }
+    if (!co_await built)
+        co_return std::nullopt; // destroyed first
+    co_return m_configuration;
 }
 
 } // namespace tavrine

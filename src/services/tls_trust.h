@@ -1,15 +1,45 @@
 #pragma once
 
-// TLS settings that trust an extra PEM file of CAs on top of the system's, for HTTP clients
-// that must also reach the sandbox (whose CA no system knows). Verification stays on.
+// The TLS settings of an HTTPS client: the system's CAs, plus an extra PEM file of CAs when
+// the build names one (the sandbox's, which no system knows). Verification always stays on.
+//
+// Trusting an extra CA means listing every system CA as well (Qt stops loading them on demand
+// once a CA list is set), and reading and parsing them is a few hundred milliseconds of OpenSSL
+// work; even without one, the first TLS settings load the TLS library. So the settings are built
+// on a worker thread when the first request asks for them, once per process and CA file (the
+// app's clients share the work), and the user-interface thread never waits for them.
 
+#include <QCoro/QCoroTask>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QSslConfiguration>
 #include <QString>
 
+#include <optional>
+
 namespace tavrine {
 
-// The default configuration, plus the CAs in `caFile` when that names a readable PEM file
-// with at least one certificate; otherwise the default configuration unchanged.
-QSslConfiguration tlsTrustingExtraCa(const QString &caFile);
+class TlsTrust : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `extraCaFile`: trusted on top of the system's CAs when it names a readable PEM file with
+    // at least one certificate; otherwise the system's CAs alone.
+    explicit TlsTrust(QString extraCaFile, QObject *parent = nullptr);
+
+    // The settings to give a request. The first call starts building them; nothing when this
+    // object is destroyed before they are ready.
+    [[nodiscard]] QCoro::Task<std::optional<QSslConfiguration>> configuration();
+
+Q_SIGNALS:
+    void ready();
+
+private:
+    QString m_extraCaFile;
+    QFutureWatcher<QSslConfiguration> m_build;
+    bool m_buildStarted = false;
+    std::optional<QSslConfiguration> m_configuration;
+};
 
 } // namespace tavrine

@@ -1,7 +1,7 @@
 #include "services/update_service.h"
 
 #include "platform/platform.h"
-#include "services/extra_ca_tls.h"
+#include "services/tls_trust.h"
 #include "services/next_emission.h"
 #include "services/reply_body_limit.h"
 
@@ -43,7 +43,7 @@ QString updateDialogText(const UpdateInfo &info)
 }
 
 UpdateService::UpdateService(UpdateServiceOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_tls(tlsTrustingExtraCa(m_options.extraCaFile)),
+    : QObject(parent), m_options(std::move(options)), m_tls(new TlsTrust(m_options.extraCaFile, this)),
       m_network(new QNetworkAccessManager(this))
 {
     if (!m_options.openUrl)
@@ -131,8 +131,12 @@ QCoro::Task<std::optional<UpdateService::Fetched>> UpdateService::fetchRelease()
         qDebug().noquote() << QStringLiteral("Release feed address %1 is malformed").arg(m_options.releaseApiHost);
         co_return std::nullopt;
     }
+    QPointer self(this);
+    const auto tls = co_await m_tls->configuration();
+    if (!self || !tls)
+        co_return std::nullopt; // the service went away first
     QNetworkRequest request(url);
-    request.setSslConfiguration(m_tls);
+    request.setSslConfiguration(*tls);
     request.setRawHeader("Accept", "application/vnd.github+json");
     request.setRawHeader("User-Agent", "Tavrine-" + build::kVersionName.toString().toLatin1());
 

@@ -17,7 +17,6 @@
 #include "build_settings.h"
 
 #include <QObject>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -31,6 +30,8 @@
 class QNetworkAccessManager;
 
 namespace tavrine {
+
+class TlsTrust;
 
 // Hands an address to the user's browser; true when it was opened.
 using UrlOpener = std::function<bool(const QUrl &)>;
@@ -115,7 +116,7 @@ private:
     bool isSafeToOpen(const QUrl &url) const;
 
     UpdateServiceOptions m_options;
-    QSslConfiguration m_tls;
+    TlsTrust *m_tls = nullptr;
     QNetworkAccessManager *m_network = nullptr;
     std::optional<UpdateInfo> m_latest;
     std::optional<QString> m_error;
