@@ -14,6 +14,7 @@ packages=(
     qml6-module-qttest qml6-module-qtquick-shapes
     libsecret-1-0 libsecret-tools gnome-keyring dbus
     g++-mingw-w64-x86-64-posix iproute2 libnftables-dev
+    ccache clang-14 libfuzzer-14-dev
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
@@ -30,6 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 "$root/tools/fetch-fonts.sh"
+source "$root/tools/compiler-cache.sh"
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build_dir" -j "$(nproc)"

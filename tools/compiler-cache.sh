@@ -1,0 +1,7 @@
+# Sourced by the build scripts: compile through ccache when it is installed, so a build tree
+# made anew (CI's clean clone, a second build folder) reuses what an earlier build compiled.
+# A launcher the caller has already chosen is kept.
+if command -v ccache >/dev/null 2>&1; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+fi
