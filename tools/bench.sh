@@ -225,7 +225,7 @@ done
 # ---- The table.
 med() { printf '%s' "${samples[$1]:-}" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "" || b == 0) print "—"; else printf "%.2f×", a / b}'; }
-fmt() { awk -v v="$1" -v f="$2" -v u="$3" 'BEGIN {if (v == "") print "—"; else printf f u "\n", v}'; }
+fmt() { awk -v v="$1" -v f="$2" -v u="$3" 'BEGIN {if (v == "") print "—"; else printf f "%s\n", v, u}'; }
 platform_name() { [ "$1" = xcb ] && echo "X window (Xvfb)" || echo "offscreen"; }
 
 echo
