@@ -5,7 +5,6 @@
 // identity) sits behind these functions; platform/windows/ and platform/linux/ each
 // implement them and the build picks one side.
 
-#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -24,14 +23,6 @@ QString tunnelClientFileName();
 // Finds an executable on the command search path (Windows: `where`; Linux: $PATH).
 // Runs synchronously. Returns nothing when it is not found or the search cannot run.
 std::optional<QString> findOnSearchPath(const QString &fileName);
-
-// True when a process whose image is `fileName` runs (Windows: `tasklist`; Linux: the
-// process table). Synchronous; a failed look-up counts as "not running".
-bool isProcessRunning(const QString &fileName);
-
-// Forcibly ends every process of this image name (Windows: `taskkill /IM name /F` for the
-// whole machine; Linux: those of the current user). Failures are ignored.
-[[nodiscard]] QCoro::Task<> killProcessesNamed(const QString &fileName);
 
 // A process told apart from any later process that reuses its pid.
 struct ProcessIdentity

@@ -5,6 +5,7 @@
 // talks to a small loopback server the test controls.
 
 #include "json_test_server.h"
+#include "standin_clients.h"
 #include "wait_for.h"
 
 #include "platform/platform.h"
@@ -77,10 +78,11 @@ struct ControllerFixture
 
     ~ControllerFixture()
     {
+        // No client of a test may outlive it, nor its record mislead the next test.
+        if (usque)
+            tavrine::test::waitFor(usque->disconnect());
         vpn.reset();
         usque.reset();
-        // No client of a test may outlive it.
-        tavrine::test::waitFor(platform::killProcessesNamed(platform::tunnelClientFileName()));
     }
 
     JsonTestServer server;
@@ -90,25 +92,5 @@ struct ControllerFixture
     std::unique_ptr<UsqueService> usque;
     std::unique_ptr<VPNService> vpn;
 };
-
-// Process ids of the clients the stand-in logged, in start order ("run" invocations only).
-inline QList<qint64> runningClientPids(const QString &logPath)
-{
-    QList<qint64> pids;
-    QFile log(logPath);
-    if (!log.open(QIODevice::ReadOnly))
-        return pids;
-    for (const auto &line : log.readAll().split('\n')) {
-        const auto object = QJsonDocument::fromJson(line).object();
-        if (object.value(QStringLiteral("args")).toArray().first().toString() == QLatin1String("run"))
-            pids.append(object.value(QStringLiteral("pid")).toInteger());
-    }
-    return pids;
-}
-
-inline int clientRuns(const QString &logPath)
-{
-    return int(runningClientPids(logPath).size());
-}
 
 } // namespace tavrine::test

@@ -1,10 +1,12 @@
 // The tunnel-client driver against the real stand-in client, run as a child process.
 
+#include "standin_clients.h"
 #include "standin_environment.h"
 #include "test_environment.h"
 #include "wait_for.h"
 
 #include "platform/platform.h"
+#include "services/client_record.h"
 #include "services/user_facing_error.h"
 #include "services/usque_service.h"
 
@@ -60,14 +62,22 @@ QList<QStringList> invocations(const QString &logPath)
     return calls;
 }
 
-QCoro::Task<> connectRecordingFailure(UsqueService *driver, std::optional<QString> *failure, bool *done)
+// How a connect ended: "started", "aborted", or the failure's text.
+QCoro::Task<> connectRecordingOutcome(UsqueService *driver, QString *outcome)
 {
     try {
         co_await driver->connect();
+        *outcome = QStringLiteral("started");
+    } catch (const tavrine::StartAborted &) {
+        *outcome = QStringLiteral("aborted");
     } catch (const tavrine::UserFacingError &error) {
-        *failure = error.displayText();
+        *outcome = error.displayText();
     }
-    *done = true;
+}
+
+QString recordPath(UsqueService &driver)
+{
+    return QFileInfo(driver.configPath()).dir().filePath(QStringLiteral("usque-client.json"));
 }
 
 QString failureText(QCoro::Task<> task)
@@ -87,6 +97,9 @@ class TestUsqueService : public QObject
     Q_OBJECT
 
 private:
+    // Started by a test as a second application, this program keeps what it inherits.
+    static bool actingAsApplication() { return qEnvironmentVariableIsSet("TAVRINE_TEST_ROLE"); }
+
     QTemporaryDir m_scratch;
     QString m_log;
     QByteArray m_originalPath = qgetenv("PATH");
@@ -102,18 +115,25 @@ private:
 private Q_SLOTS:
     void init()
     {
+        if (actingAsApplication())
+            return;
         m_log = m_scratch.filePath(QStringLiteral("invocations.jsonl"));
         QFile::remove(m_log);
         tavrine::test::resetStandinSwitches(m_log);
-        QFile::remove(UsqueService().configPath());
+        UsqueService driver;
+        QFile::remove(driver.configPath());
+        QFile::remove(recordPath(driver));
+        QFile::remove(driver.logPath());
     }
 
     void cleanup()
     {
+        if (actingAsApplication())
+            return;
         tavrine::test::resetStandinSwitches(m_log);
         qputenv("PATH", m_originalPath);
         // No client of a failed test may outlive it.
-        tavrine::test::waitFor(tavrine::platform::killProcessesNamed(tavrine::platform::tunnelClientFileName()));
+        tavrine::test::killClients(m_log);
     }
 
     void identityFile_data()
@@ -208,6 +228,9 @@ private Q_SLOTS:
             << QStringLiteral("Exception: WARP MASQUE registration failed: ");
         QTest::addRow("exit 0 without a key") << QByteArray("USQUE_STANDIN_REGISTER_NO_KEY") << QByteArray("1")
                                               << QStringLiteral("Exception: WARP MASQUE registration failed: ");
+        QTest::addRow("long error output keeps its newest part")
+            << QByteArray("USQUE_STANDIN_FAIL_REGISTER") << QByteArray(12000, 'x') + "the last words"
+            << QStringLiteral("Exception: WARP MASQUE registration failed: xxx");
     }
 
     void registrationFailures()
@@ -220,7 +243,11 @@ private Q_SLOTS:
             qputenv("USQUE_STANDIN_FAIL_REGISTER", "told on stdout");
         UsqueService driver(nullptr, quickTiming());
         const auto text = failureText(driver.ensureRegistered());
-        QVERIFY2(text.startsWith(expected), qPrintable(text));
+        QVERIFY2(text.startsWith(expected), qPrintable(text.left(200)));
+        QVERIFY(text.size() <= int(QStringLiteral("Exception: WARP MASQUE registration failed: ").size()
+                                   + UsqueService::kRegistrationOutputLimit));
+        if (value.endsWith("the last words"))
+            QVERIFY(text.endsWith(QLatin1String("the last words")));
         if (variable == "USQUE_STANDIN_FAIL_REGISTER_STDOUT")
             QVERIFY2(text.contains(QLatin1String("told on stdout")), qPrintable(text));
         QVERIFY(!driver.hasIdentity());
@@ -244,9 +271,14 @@ private Q_SLOTS:
         const auto calls = invocations(m_log);
         QCOMPARE(calls.size(), 2); // register, then run
         QCOMPARE(calls.last(), (QStringList{QStringLiteral("run"), QStringLiteral("-c"), driver.configPath()}));
+        // The client's output goes to its own file, and its record lets a later start find it.
+        QVERIFY(QFile::exists(driver.logPath()));
+        QVERIFY(QFile::exists(recordPath(driver)));
         tavrine::test::waitFor(driver.disconnect());
         QVERIFY(!driver.holdsClient());
-        QTRY_VERIFY(!driver.isConnected());
+        QVERIFY(!driver.isConnected());
+        QVERIFY(tavrine::test::liveClients(m_log).isEmpty());
+        QVERIFY(!QFile::exists(recordPath(driver)));
     }
 
     void earlyExit_data()
@@ -305,36 +337,163 @@ private Q_SLOTS:
         tavrine::test::waitFor(driver.disconnect());
     }
 
-    void disconnectWithoutClientKillsNothing()
+    void foreignNamesakeIsNeitherCountedNorStopped()
     {
-        // A client this driver did not start, under the same name.
-        QProcess foreign;
-        UsqueService registrar(nullptr, quickTiming());
-        tavrine::test::waitFor(registrar.ensureRegistered());
-        foreign.start(standinPath(), {QStringLiteral("run"), QStringLiteral("-c"), registrar.configPath()});
-        QVERIFY(foreign.waitForStarted());
-
+        tavrine::test::ForeignClientNamesake foreign;
+        QVERIFY(foreign.runs());
         UsqueService driver(nullptr, quickTiming());
-        QVERIFY(driver.isConnected()); // anyone's client counts as running
-        QSignalSpy ended(&foreign, &QProcess::finished);
+        QVERIFY(!driver.isConnected()); // a process of the same name is not our tunnel
         tavrine::test::waitFor(driver.disconnect());
-        QVERIFY(!ended.wait(300)); // a kill, had there been one, would have landed by now
-        foreign.kill();
-        foreign.waitForFinished();
+        tavrine::test::waitFor(driver.connect());
+        QVERIFY(driver.isConnected());
+        tavrine::test::waitFor(driver.disconnect());
+        QVERIFY(!driver.isConnected());
+        QVERIFY(foreign.runs());
     }
 
-    void disconnectDuringGraceFailsThePendingConnect()
+    void disconnectDuringGraceCallsOffTheConnect()
     {
         UsqueService driver(nullptr, UsqueTiming{1500ms, 100ms, 20ms, 10s});
         tavrine::test::waitFor(driver.ensureRegistered());
-        std::optional<QString> failure;
-        bool done = false;
-        auto task = connectRecordingFailure(&driver, &failure, &done);
+        QString outcome;
+        auto task = connectRecordingOutcome(&driver, &outcome);
         QTRY_VERIFY(driver.holdsClient());
+        QElapsedTimer clock;
+        clock.start();
         tavrine::test::waitFor(driver.disconnect());
-        QTRY_VERIFY(done);
-        QVERIFY(failure.has_value());
-        QVERIFY2(failure->startsWith(QLatin1String("Exception: usque exited early (code ")), qPrintable(*failure));
+        QTRY_COMPARE(outcome, QStringLiteral("aborted"));
+        QVERIFY(clock.elapsed() < 1000); // the grace was not waited out
+        QVERIFY(tavrine::test::liveClients(m_log).isEmpty());
+        QVERIFY(!driver.isStarting());
+    }
+
+    void registrationCanBeCalledOff()
+    {
+        qputenv("USQUE_STANDIN_REGISTER_DELAY_MS", "5000");
+        UsqueService driver(nullptr, quickTiming());
+        QString outcome;
+        auto task = connectRecordingOutcome(&driver, &outcome);
+        QTRY_COMPARE(invocations(m_log).size(), 1); // the registration runs
+        QElapsedTimer clock;
+        clock.start();
+        driver.abortStart();
+        QTRY_COMPARE(outcome, QStringLiteral("aborted"));
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(!driver.hasIdentity());
+        QCOMPARE(tavrine::test::clientRuns(m_log), 0); // no client was ever started
+        QVERIFY(!driver.holdsClient());
+    }
+
+    void registrationTimeLimitSaysSo()
+    {
+        qputenv("USQUE_STANDIN_REGISTER_DELAY_MS", "5000");
+        UsqueService driver(nullptr, UsqueTiming{300ms, 100ms, 20ms, 1000ms});
+        QCOMPARE(failureText(driver.ensureRegistered()),
+                 QStringLiteral("Exception: WARP MASQUE registration failed: no answer within 1 seconds"));
+    }
+
+    void adoptsItsOwnClientFromAnEarlierRun()
+    {
+        std::optional<tavrine::platform::ProcessIdentity> client;
+        {
+            UsqueService earlier(nullptr, quickTiming());
+            tavrine::test::waitFor(earlier.connect());
+            earlier.setClientNotes({{QStringLiteral("interface"), QStringLiteral("tvrn0")}});
+            client = earlier.clientProcess();
+        } // the application ends; its client runs on
+        QVERIFY(client);
+        QVERIFY(tavrine::platform::isProcessAlive(*client));
+
+        UsqueService later(nullptr, quickTiming());
+        QVERIFY(later.adoptRunningClient());
+        QVERIFY(later.isConnected());
+        QCOMPARE(later.clientProcess(), client);
+        QCOMPARE(later.clientNotes().value(QStringLiteral("interface")).toString(), QStringLiteral("tvrn0"));
+        tavrine::test::waitFor(later.disconnect());
+        QVERIFY(!tavrine::platform::isProcessAlive(*client));
+        QVERIFY(!QFile::exists(recordPath(later)));
+        QVERIFY(!later.adoptRunningClient());
+    }
+
+    // Run as a program of its own by clientOutlivesTheApplication: an application that starts
+    // its client and ends.
+    void startClientAndEnd()
+    {
+        if (qEnvironmentVariable("TAVRINE_TEST_ROLE") != QLatin1String("start-client-and-end"))
+            QSKIP("only run as the application that ends while its client runs");
+        UsqueService driver(nullptr, quickTiming());
+        tavrine::test::waitFor(driver.connect());
+        QVERIFY(driver.isConnected());
+    }
+
+    void clientOutlivesTheApplication()
+    {
+        qputenv("USQUE_STANDIN_CHATTER_MS", "20");
+        QProcess application;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TAVRINE_TEST_ROLE"), QStringLiteral("start-client-and-end"));
+        environment.insert(QStringLiteral("TAVRINE_TEST_KEEP_FOLDERS"), QStringLiteral("1"));
+        application.setProcessEnvironment(environment);
+        application.start(QCoreApplication::applicationFilePath(), {QStringLiteral("startClientAndEnd")});
+        QVERIFY(application.waitForFinished(30000));
+        QCOMPARE(application.exitCode(), 0);
+        const auto pids = tavrine::test::runningClientPids(m_log);
+        QCOMPARE(pids.size(), 1);
+
+        // With its application gone it goes on writing its output, and goes on running.
+        UsqueService later(nullptr, quickTiming());
+        const auto size = QFileInfo(later.logPath()).size();
+        QTRY_VERIFY(QFileInfo(later.logPath()).size() > size + 200);
+        QCOMPARE(tavrine::test::liveClients(m_log), pids);
+
+        QVERIFY(later.adoptRunningClient());
+        tavrine::test::waitFor(later.disconnect());
+        QTRY_VERIFY(tavrine::test::liveClients(m_log).isEmpty());
+    }
+
+    void staleOrForeignRecordIsDropped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("client gone") << QStringLiteral("gone");
+        QTest::addRow("pid of someone else's program") << QStringLiteral("foreign");
+        QTest::addRow("pid reused since") << QStringLiteral("restarted");
+        QTest::addRow("not a record") << QStringLiteral("garbage");
+    }
+
+    void staleOrForeignRecordIsDropped()
+    {
+        QFETCH(QString, kind);
+        tavrine::test::ForeignClientNamesake foreign;
+        UsqueService driver(nullptr, quickTiming());
+        tavrine::ClientRecord record;
+        record.executable = *driver.findBinary();
+        record.configuration = driver.configPath();
+        if (kind == QLatin1String("gone")) {
+            QProcess ended;
+            ended.start(QStringLiteral("true"));
+            QVERIFY(ended.waitForFinished());
+            record.process = {ended.processId(), 1};
+        } else if (kind == QLatin1String("foreign")) {
+            // Its name matches; its executable, arguments and start time are not ours.
+            record.process = tavrine::platform::processDetails(foreign.pid())->identity;
+        } else {
+            record.process = tavrine::platform::processDetails(foreign.pid())->identity;
+            record.process.startTime += 1;
+            record.executable = tavrine::platform::processDetails(foreign.pid())->executablePath;
+        }
+        tavrine::ClientRecordFile file(recordPath(driver));
+        if (kind == QLatin1String("garbage")) {
+            QFile raw(recordPath(driver));
+            QVERIFY(raw.open(QIODevice::WriteOnly));
+            raw.write("{\"pid\":\"twelve\"}");
+        } else {
+            QVERIFY(file.write(record));
+        }
+        QVERIFY(!driver.adoptRunningClient());
+        QVERIFY(!QFile::exists(recordPath(driver)));
+        QVERIFY(!driver.isConnected());
+        tavrine::test::waitFor(driver.disconnect());
+        QVERIFY(foreign.runs());
     }
 
     // Runs the stop waits at their full length.
@@ -348,7 +507,7 @@ private Q_SLOTS:
         clock.start();
         tavrine::test::waitFor(driver.disconnect());
         QVERIFY(clock.elapsed() >= (800 + 300) * kCoarseTimerSlack);
-        QTRY_VERIFY(!tavrine::platform::isProcessRunning(tavrine::platform::tunnelClientFileName()));
+        QTRY_VERIFY(tavrine::test::liveClients(m_log).isEmpty());
     }
 
     void clientThatCannotStartReportsTheSystemText()

@@ -2,7 +2,8 @@
 
 // Gives a test program its own home, configuration and data folders, so preferences,
 // the tunnel client's configuration and the keyring never touch the developer's own.
-// Call isolateUserFolders() at the start of main, before the application object exists.
+// Call isolateUserFolders() at the start of main, before the application object exists. A
+// program started by a test with TAVRINE_TEST_KEEP_FOLDERS set keeps the folders it inherits.
 
 #include <QByteArray>
 #include <QDir>
@@ -19,6 +20,9 @@ inline QTemporaryDir &userFolderRoot()
 
 inline void isolateUserFolders()
 {
+    // A test may run its own program as a second application that shares its folders.
+    if (qEnvironmentVariableIsSet("TAVRINE_TEST_KEEP_FOLDERS"))
+        return;
     const auto base = userFolderRoot().path();
     for (const char *name : {"home", "config", "data"})
         QDir(base).mkpath(QString::fromLatin1(name));

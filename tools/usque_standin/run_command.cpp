@@ -78,6 +78,13 @@ int runTunnelCommand(const QString& configPath, const StandinSwitches& switches)
     if (const auto peer = parseEndpoint(switches.peerTraffic))
         peerTraffic = std::make_unique<PeerTraffic>(peer->first, peer->second, switches.peerTrafficIntervalMs);
 
+    // A real client keeps logging while it runs; writing must never depend on who reads.
+    QTimer chatter;
+    if (switches.chatterMs && *switches.chatterMs > 0) {
+        QObject::connect(&chatter, &QTimer::timeout, [] { printError(u"usque-standin: tunnel up\n"_s); });
+        chatter.start(*switches.chatterMs);
+    }
+
     // Tests wait for this line before sending signals, so the handlers are in place.
     printOutput(u"ready\n"_s);
     return QCoreApplication::exec();

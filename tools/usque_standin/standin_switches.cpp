@@ -202,6 +202,7 @@ LoadedSwitches loadStandinSwitches()
     source.optionalNumber(u"DIE_AFTER_S"_s, kMaxDelaySeconds, s.dieAfterS);
     source.number(u"FLOOD_STDERR"_s, 0, kMaxInt, s.floodStderrBytes);
     source.flag(u"IGNORE_TERM"_s, s.ignoreTerm);
+    source.optionalNumber(u"CHATTER_MS"_s, kMaxInt, s.chatterMs);
     source.flag(u"TUN"_s, s.tunAllowed);
     source.flag(u"REQUIRE_TUN"_s, s.tunRequired);
     source.text(u"TUN_NAME"_s, s.tunNameTemplate);

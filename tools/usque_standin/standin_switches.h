@@ -23,6 +23,7 @@ struct StandinSwitches
     std::optional<int> dieAfterS;    // DIE_AFTER_S
     int floodStderrBytes = 0;        // FLOOD_STDERR
     bool ignoreTerm = false;         // IGNORE_TERM
+    std::optional<int> chatterMs;    // CHATTER_MS: a line on stderr this often while running
     bool tunAllowed = true;          // TUN
     bool tunRequired = false;        // REQUIRE_TUN
     QString tunNameTemplate = QStringLiteral("tvrn%d"); // TUN_NAME

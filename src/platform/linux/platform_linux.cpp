@@ -16,38 +16,6 @@ namespace tavrine::platform {
 
 namespace {
 
-// The kernel keeps at most 15 characters of a process name in /proc/<pid>/comm.
-constexpr qsizetype kCommLength = 15;
-
-bool ownedByCurrentUser(const QString &procEntry)
-{
-    return QFileInfo(procEntry).ownerId() == ::getuid();
-}
-
-// Process ids whose name equals `fileName`; with `currentUserOnly`, only this user's.
-QList<pid_t> processesNamed(const QString &fileName, bool currentUserOnly)
-{
-    const auto wanted = fileName.left(kCommLength);
-    QList<pid_t> pids;
-    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const auto &entry : entries) {
-        bool isPid = false;
-        const auto pid = entry.toInt(&isPid);
-        if (!isPid || pid == ::getpid())
-            continue;
-        const auto procEntry = QStringLiteral("/proc/") + entry;
-        QFile comm(procEntry + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue; // the process ended while we looked
-        if (QString::fromUtf8(comm.readAll()).trimmed() != wanted)
-            continue;
-        if (currentUserOnly && !ownedByCurrentUser(procEntry))
-            continue;
-        pids.append(pid);
-    }
-    return pids;
-}
-
 // A process's state letter and start time from /proc/<pid>/stat. The command name (field 2)
 // is in parentheses and may itself hold spaces and parentheses, so fields are counted after
 // the last closing one.
@@ -118,18 +86,6 @@ std::optional<QString> findOnSearchPath(const QString &fileName)
     if (found.isEmpty())
         return std::nullopt;
     return found;
-}
-
-bool isProcessRunning(const QString &fileName)
-{
-    return !processesNamed(fileName, false).isEmpty();
-}
-
-QCoro::Task<> killProcessesNamed(const QString &fileName)
-{
-    for (const auto pid : processesNamed(fileName, true))
-        ::kill(pid, SIGKILL);
-    co_return;
 }
 
 std::optional<ProcessDetails> processDetails(qint64 pid)
