@@ -21,6 +21,8 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     m_usque = new UsqueService(this, options.usque);
     m_killSwitchFirewall = new KillSwitchFirewall(this);
     m_vpnService = new VPNService(m_usque, this, options.vpn);
+    // A tunnel that outlived an earlier run is ours to carry on with.
+    m_vpnService->adoptRunningTunnel();
 
     // The controller follows the account service: once now, then on every change.
     m_vpnService->updateAccount(m_accountService);
@@ -37,11 +39,22 @@ TavrineApp::~TavrineApp()
 {
     // The window goes before the services it shows.
     m_engine.reset();
-    m_vpnService->dispose();
     AccountServiceForeign::instance = nullptr;
     UpdateServiceForeign::instance = nullptr;
     VPNServiceForeign::instance = nullptr;
     KillSwitchFirewallForeign::instance = nullptr;
+
+    // The services go in the reverse order of their dependencies, each after those that use it:
+    // destroying one ends the requests and processes it owns, and the work waiting on them
+    // resumes right then; it must find its users gone, never a half-destroyed service.
+    m_accountService->disconnect(m_vpnService);
+    m_vpnService->dispose();
+    delete m_vpnService;
+    delete m_killSwitchFirewall;
+    delete m_usque;
+    delete m_updateService;
+    delete m_accountService;
+    delete m_api;
 }
 
 bool TavrineApp::show()

@@ -17,6 +17,14 @@ Q_NAMESPACE
 enum class VPNState { disconnected, connecting, connected, disconnecting, error };
 Q_ENUM_NS(VPNState)
 
+// What became of a tunnel that was lost without the user asking for it.
+enum class TunnelLoss {
+    restarted, // the kill switch brought it back
+    blocked,   // the kill switch could not bring it back ("Connection lost. Kill switch active.")
+    down,      // the kill switch is off: it stays down
+};
+Q_ENUM_NS(TunnelLoss)
+
 // "VPNState.connected" and so on.
 QString vpnStateText(VPNState state);
 

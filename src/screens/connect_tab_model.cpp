@@ -1,5 +1,8 @@
 #include "screens/connect_tab_model.h"
 
+#include "services/detached_task.h"
+#include "services/log_categories.h"
+
 namespace tavrine {
 
 ConnectTabModel::ConnectTabModel(QObject *parent)
@@ -114,7 +117,7 @@ void ConnectTabModel::switchServer(const QVariant &server)
 {
     if (!m_vpn || !server.canConvert<ServerConfig>())
         return;
-    QCoro::connect(m_vpn->switchServer(server.value<ServerConfig>()), m_vpn.data(), [] {});
+    startDetached(m_vpn->switchServer(server.value<ServerConfig>()), lcTunnel, QStringLiteral("The location switch"));
 }
 
 } // namespace tavrine

@@ -1,5 +1,8 @@
 #include "screens/locations_model.h"
 
+#include "services/detached_task.h"
+#include "services/log_categories.h"
+
 namespace tavrine {
 
 namespace {
@@ -85,7 +88,7 @@ void LocationsModel::choose(const QVariant &server)
     const bool wasConnected = m_vpn->state() == VPNState::connected;
     m_vpn->selectServer(server.value<ServerConfig>());
     if (wasConnected)
-        QCoro::connect(reconnect(m_vpn), m_vpn.data(), [] {});
+        startDetached(reconnect(m_vpn), lcTunnel, QStringLiteral("Reconnecting on the new location"));
 }
 
 QCoro::Task<> LocationsModel::reconnect(QPointer<VPNService> vpn)

@@ -1,5 +1,9 @@
 #include "screens/sign_in_sheet_model.h"
 
+#include "services/detached_task.h"
+#include "services/log_categories.h"
+#include "services/session_flow.h"
+
 namespace tavrine {
 
 namespace {
@@ -90,29 +94,21 @@ void SignInSheetModel::submit()
     m_busy = true;
     m_errorText.reset();
     Q_EMIT changed();
-    QCoro::connect(runFlow(this, m_accountService, m_vpnService, m_loginMode, m_accountId,
-                           m_loginMode ? m_loginPin : m_createPin),
-                   this, [] {});
+    startDetached(runFlow(this, m_accountService, m_vpnService, m_loginMode, m_accountId,
+                          m_loginMode ? m_loginPin : m_createPin),
+                  lcAccount, QStringLiteral("Signing in"));
 }
 
 QCoro::Task<> SignInSheetModel::runFlow(QPointer<SignInSheetModel> model, QPointer<AccountService> account,
                                         QPointer<VPNService> vpn, bool loginMode, QString accountId, QString pin)
 {
-    if (!account)
+    const auto kind = loginMode ? session::SignIn::login : session::SignIn::create;
+    const bool signedIn = co_await session::signInThenConnect(account, vpn, kind, accountId, pin);
+    if (!model)
         co_return;
-    bool signedIn = false;
-    if (loginMode)
-        signedIn = co_await account->loginWithPin(accountId.trimmed().toUpper(), pin);
+    if (signedIn)
+        Q_EMIT model->succeeded();
     else
-        signedIn = co_await account->createAccount(pin);
-    if (signedIn) {
-        if (model)
-            Q_EMIT model->succeeded();
-        if (vpn)
-            vpn->connectTunnel();
-        co_return;
-    }
-    if (model)
         model->finishWithFailure(loginMode, account ? account->error() : std::nullopt);
 }
 

@@ -1,5 +1,9 @@
 #include "screens/sign_out_flow.h"
 
+#include "services/detached_task.h"
+#include "services/log_categories.h"
+#include "services/session_flow.h"
+
 namespace tavrine {
 
 SignOutFlow::SignOutFlow(QObject *parent)
@@ -36,18 +40,13 @@ void SignOutFlow::run()
     if (m_running)
         return;
     setRunning(true);
-    QCoro::connect(signOut(this, m_accountService, m_vpnService), this, [] {});
+    startDetached(signOut(this, m_accountService, m_vpnService), lcAccount, QStringLiteral("Signing out"));
 }
 
 QCoro::Task<> SignOutFlow::signOut(QPointer<SignOutFlow> flow, QPointer<AccountService> account,
                                    QPointer<VPNService> vpn)
 {
-    if (vpn && vpn->state() == VPNState::connected)
-        co_await vpn->disconnect();
-    if (account) {
-        // Not awaited: the page closes at once while the stored credentials are cleared.
-        QCoro::connect(account->logout(), account.data(), [] {});
-    }
+    co_await session::disconnectThenSignOut(account, vpn);
     if (!flow)
         co_return;
     flow->setRunning(false);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Signing out from a page: take a running tunnel down first, then start the account's logout
-// without waiting for it, and tell the page it may close. The Account page and the Settings tab
-// both sign out this way.
+// Signing out from a page: take the tunnel down first (a connect in progress is called off),
+// then start the account's logout without waiting for it, and tell the page it may close. The
+// Account page and the Settings tab both sign out this way.
 //
 // A page creates one and calls run() once the user has confirmed. If the page (and with it this
 // object) goes away mid-flow, the flow still signs out, but finished() is not emitted: there is
@@ -37,8 +37,7 @@ public:
     void setVpnService(VPNService *service);
     bool running() const { return m_running; }
 
-    // Only a connected tunnel is waited for; one that is still coming up or going down is left
-    // to the controller, which drops it once the account is gone. Does nothing while running.
+    // Does nothing while running.
     Q_INVOKABLE void run();
 
 Q_SIGNALS:

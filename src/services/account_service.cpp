@@ -4,6 +4,8 @@
 #include "services/api_exception.h"
 #include "services/api_records.h"
 #include "services/api_service.h"
+#include "services/detached_task.h"
+#include "services/log_categories.h"
 #include "services/preferences.h"
 
 #include <QPointer>
@@ -18,6 +20,8 @@ const QString kPinSetupKey = QStringLiteral("pin_setup_complete");
 
 const QString kPinFormatMessage = QStringLiteral("PIN must be exactly 4 digits");
 const QString kTooManyAttemptsMessage = QStringLiteral("Too many attempts. Please wait a few minutes and try again.");
+const QString kTokenNotForgottenMessage =
+    QStringLiteral("Signed out. The saved sign-in could not be removed from the system's credential store.");
 
 // A refresh refused with one of these says the token or the account is gone for good;
 // anything else (no network, a server fault, a rate limit, a broken answer) may pass.
@@ -55,7 +59,7 @@ AccountService::AccountService(ApiService *api, QObject *parent, DeviceFingerpri
     , m_api(api)
     , m_fingerprint(std::move(fingerprint))
 {
-    QCoro::connect(init(), this, [] {});
+    startDetached(init(), lcAccount, QStringLiteral("Restoring the account"));
 }
 
 QString AccountService::platformName()
@@ -64,6 +68,23 @@ QString AccountService::platformName()
 }
 
 QCoro::Task<> AccountService::init()
+{
+    QPointer self(this);
+    try {
+        co_await restore();
+    } catch (const std::exception &error) {
+        // Whatever failed, the account is known now (none, or the one stored), and the
+        // controller may act on that.
+        qCWarning(lcAccount) << "restoring the account failed:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_initialized = true;
+    Q_EMIT initialized();
+    notify();
+}
+
+QCoro::Task<> AccountService::restore()
 {
     QPointer self(this);
     co_await m_api->init();
@@ -92,19 +113,27 @@ QCoro::Task<> AccountService::init()
             saveAccountLocal(preferences);
             m_error.reset();
         } else if (outcome == Refresh::Refused) {
-            co_await m_api->clearAuth();
-            if (!self)
-                co_return;
             m_account.reset();
             preferences.remove(kUserAccountKey);
             preferences.remove(kPinSetupKey);
+            co_await forgetCredentials();
         } else {
             loadLocalAccount(preferences); // offline: keep the account as last stored
         }
     }
-    m_initialized = true;
-    Q_EMIT initialized();
-    notify();
+}
+
+QCoro::Task<> AccountService::forgetCredentials()
+{
+    QPointer self(this);
+    try {
+        co_await m_api->clearAuth();
+    } catch (const CredentialStoreError &error) {
+        // Signed out all the same: the account ID is gone, so the next start is signed out too.
+        qCWarning(lcAccount) << "the credential store kept the sign-in:" << error.what();
+        if (self)
+            Q_EMIT noticeRaised(kTokenNotForgottenMessage);
+    }
 }
 
 void AccountService::loadLocalAccount(Preferences &preferences)
@@ -198,7 +227,7 @@ QCoro::Task<> AccountService::logout()
         preferences.remove(kPinSetupKey);
     }
     QPointer self(this);
-    co_await m_api->clearAuth();
+    co_await forgetCredentials();
     if (!self)
         co_return;
     m_account.reset();

@@ -57,11 +57,16 @@ Q_SIGNALS:
     // Emitted after init and after every flow, in every outcome.
     void changed();
     void initialized();
+    // Something the user should know that no flow's error text covers (shown as a notice).
+    void noticeRaised(const QString &text);
 
 private:
     enum class Flow { create, login };
 
     [[nodiscard]] QCoro::Task<> init();
+    [[nodiscard]] QCoro::Task<> restore();
+    // Clears the stored sign-in; a store that refuses is logged and the user told.
+    [[nodiscard]] QCoro::Task<> forgetCredentials();
     // Registers or logs in, then signs in as the account the backend names.
     [[nodiscard]] QCoro::Task<bool> signIn(Flow flow, QString accountId, QString pin);
     void loadLocalAccount(Preferences &preferences);

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "services/api_records.h"
+#include "services/preferences.h"
 
 namespace tavrine {
 
@@ -60,6 +61,66 @@ ServerConfig serverConfigFrom(const ServerData &data)
                         0,
                         data.latitude,
                         data.longitude};
+}
+
+namespace {
+
+const QString kSelectedServerKey = QStringLiteral("selectedServer");
+
+QString storedChoice()
+{
+    return Preferences().text(kSelectedServerKey).value_or(QString()); // not text counts as empty
+}
+
+} // namespace
+
+ServerCatalogue::ServerCatalogue()
+    : m_servers(builtInServers())
+{
+    selectFirstIfNone();
+}
+
+std::optional<ServerConfig> ServerCatalogue::byId(const QString &id) const
+{
+    for (const auto &server : m_servers) {
+        if (server.id == id)
+            return server;
+    }
+    return std::nullopt;
+}
+
+void ServerCatalogue::restoreStoredChoice()
+{
+    const auto stored = storedChoice();
+    if (stored.isEmpty())
+        return;
+    if (auto server = byId(stored))
+        m_selected = server;
+}
+
+void ServerCatalogue::select(const ServerConfig &server)
+{
+    m_selected = server;
+    Preferences().setText(kSelectedServerKey, server.id);
+}
+
+void ServerCatalogue::selectFirstIfNone()
+{
+    if (!m_selected && !m_servers.isEmpty())
+        m_selected = m_servers.first();
+}
+
+void ServerCatalogue::replaceWithFetched(QList<ServerConfig> servers)
+{
+    if (servers.isEmpty())
+        return;
+    m_servers = std::move(servers);
+    m_fetched = true;
+    const auto stored = storedChoice();
+    if (stored.isEmpty())
+        m_selected = m_servers.first();
+    else if (auto server = byId(stored))
+        m_selected = server;
 }
 
 } // namespace tavrine

@@ -1,10 +1,13 @@
 #pragma once
 
-// The built-in list of exit locations, used until the backend's catalogue arrives.
+// The selectable exit locations: the built-in list until the backend's catalogue arrives, and
+// the chosen one, kept in the preferences under "selectedServer".
 
 #include "models/vpn_models.h"
 
 #include <QList>
+
+#include <optional>
 
 namespace tavrine {
 
@@ -20,5 +23,33 @@ QList<ServerConfig> builtInServers();
 
 // A backend location as a selectable one: the backend's own fields, the common WARP peer.
 ServerConfig serverConfigFrom(const ServerData &data);
+
+class ServerCatalogue
+{
+public:
+    // The built-in list, its first location selected.
+    ServerCatalogue();
+
+    const QList<ServerConfig> &servers() const { return m_servers; }
+    const std::optional<ServerConfig> &selected() const { return m_selected; }
+    std::optional<ServerConfig> byId(const QString &id) const;
+    // True once the backend's list has replaced the built-in one; it is not asked for again.
+    bool fetched() const { return m_fetched; }
+
+    // Selects the stored choice when the list holds it; otherwise the selection stays.
+    void restoreStoredChoice();
+    // Selects a location and stores the choice.
+    void select(const ServerConfig &server);
+    // Selects the first location when nothing is selected.
+    void selectFirstIfNone();
+    // Replaces the list with the backend's (not empty): the stored choice is selected when
+    // listed, the first location when nothing is stored; otherwise the selection stays.
+    void replaceWithFetched(QList<ServerConfig> servers);
+
+private:
+    QList<ServerConfig> m_servers;
+    std::optional<ServerConfig> m_selected;
+    bool m_fetched = false;
+};
 
 } // namespace tavrine

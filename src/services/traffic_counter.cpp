@@ -30,6 +30,15 @@ void TrafficCounter::attachAfterStart()
     }
 }
 
+void TrafficCounter::resume(const QString &interfaceName, Bytes baseline)
+{
+    reset();
+    if (!platform::interfaceCounters(interfaceName))
+        return; // gone since: nothing to count
+    m_interface = interfaceName;
+    m_baseline = baseline;
+}
+
 TrafficCounter::Bytes TrafficCounter::read() const
 {
     if (!m_interface)

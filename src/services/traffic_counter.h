@@ -26,8 +26,11 @@ public:
     void noteInterfacesBeforeStart();
     // Call once the client counts as started: finds the tunnel interface and takes the baseline.
     void attachAfterStart();
+    // Carries on counting on a tunnel interface found by an earlier run, from its baseline.
+    void resume(const QString &interfaceName, Bytes baseline);
     // Bytes since attachAfterStart(); zero when no tunnel interface was found.
     Bytes read() const;
+    Bytes baseline() const { return m_baseline; }
     void reset();
 
     const std::optional<QString> &tunnelInterface() const { return m_interface; }

@@ -5,22 +5,20 @@
 #include "services/account_service.h"
 #include "services/api_records.h"
 #include "services/api_service.h"
-#include "services/preferences.h"
-#include "services/server_catalogue.h"
+#include "services/detached_task.h"
+#include "services/log_categories.h"
 #include "services/user_facing_error.h"
 #include "services/usque_service.h"
 #include "services/warp_status.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
-#include <QDebug>
+#include <QJsonObject>
 
 namespace tavrine {
 
 namespace {
 
-const QString kKillSwitchKey = QStringLiteral("killSwitch");
-const QString kAutoConnectKey = QStringLiteral("autoConnect");
-const QString kSelectedServerKey = QStringLiteral("selectedServer");
 const QString kWarpCli = QStringLiteral("warp-cli");
 const QStringList kWarpDisconnectArguments{QStringLiteral("--accept-tos"), QStringLiteral("disconnect")};
 const QStringList kWarpStatusArguments{QStringLiteral("--accept-tos"), QStringLiteral("status")};
@@ -30,24 +28,26 @@ const QString kClientMissingMessage =
     QStringLiteral("usque.exe not found next to tavrine.exe \u2014 reinstall from the release zip");
 const QString kConnectionLostMessage = QStringLiteral("Connection lost. Kill switch active.");
 
+// What the controller keeps with the client's record, so a later start can carry on.
+const QString kNoteConnectedAt = QStringLiteral("connectedAt");
+const QString kNoteInterface = QStringLiteral("interface");
+const QString kNoteBaselineSent = QStringLiteral("baselineSent");
+const QString kNoteBaselineReceived = QStringLiteral("baselineReceived");
+
 } // namespace
 
 VPNService::VPNService(UsqueService *usque, QObject *parent, VpnTiming timing)
     : QObject(parent)
     , m_timing(timing)
     , m_usque(usque)
-    , m_servers(builtInServers())
 {
-    if (!m_servers.isEmpty())
-        m_selectedServer = m_servers.first();
-
     m_statsTimer.setInterval(m_timing.statsInterval);
     m_tickTimer.setInterval(m_timing.statsInterval);
     m_killSwitchTimer.setInterval(m_timing.killSwitchInterval);
     QObject::connect(&m_statsTimer, &QTimer::timeout, this, &VPNService::updateStats);
     QObject::connect(&m_tickTimer, &QTimer::timeout, this, &VPNService::notify);
     QObject::connect(&m_killSwitchTimer, &QTimer::timeout, this,
-                     [this] { QCoro::connect(checkTunnel(), this, [] {}); });
+                     [this] { startDetached(checkTunnel(), lcTunnel, QStringLiteral("The kill switch's check")); });
 
     loadSettings();
 }
@@ -66,119 +66,293 @@ void VPNService::loadSettings()
 {
     // A stored value of the wrong type ends the load quietly: what was read stays.
     try {
-        Preferences preferences;
-        m_killSwitch = preferences.boolean(kKillSwitchKey).value_or(true);
-        m_autoConnect = preferences.boolean(kAutoConnectKey).value_or(false);
-        const auto stored = preferences.text(kSelectedServerKey).value_or(QString());
-        if (!stored.isEmpty()) {
-            if (auto server = serverById(stored))
-                m_selectedServer = server;
-        }
+        if (!m_settings.load())
+            return;
+        m_catalogue.restoreStoredChoice();
     } catch (const PreferenceTypeError &) {
         return;
     }
     notify();
 }
 
-// ---- connecting and disconnecting ----
+// ---- requests ----
 
 QCoro::Task<> VPNService::connect()
 {
-    if (m_state == VPNState::connecting || m_state == VPNState::connected || m_busy)
+    if (m_state == VPNState::connecting || m_state == VPNState::connected
+        || (m_sequencing && m_goal == Goal::up))
         co_return;
     if (!isSignedIn()) {
-        m_state = VPNState::error;
-        m_errorMessage = kNotSignedInMessage;
-        notify();
+        if (m_sequencing) {
+            m_errorMessage = kNotSignedInMessage; // the tunnel is on its way down anyway
+            notify();
+            co_return;
+        }
+        enter(VPNState::error, kNotSignedInMessage);
         co_return;
     }
-    m_state = VPNState::connecting;
+    m_goal = Goal::up;
     m_errorMessage.reset();
-    m_busy = true;
     notify();
+    co_await reachGoal();
+}
 
-    QPointer self(this);
-    std::optional<QString> failure;
-    try {
-        co_await connectDesktop();
-    } catch (const UserFacingError &error) {
-        failure = error.displayText();
+QCoro::Task<> VPNService::disconnect()
+{
+    if (!m_sequencing) {
+        if (m_state == VPNState::disconnected)
+            co_return;
+        if (m_state == VPNState::error && !ownTunnelHeld()) {
+            m_errorMessage.reset();
+            enter(VPNState::disconnected);
+            co_return;
+        }
     }
+    m_goal = Goal::down;
+    m_lost = false;
+    if (m_usque)
+        m_usque->abortStart();
+    co_await reachGoal();
+}
+
+QCoro::Task<> VPNService::switchServer(ServerConfig server)
+{
+    selectServer(server);
+    const bool tunnelWanted = m_sequencing || m_state == VPNState::connected || m_state == VPNState::connecting
+                              || m_state == VPNState::disconnecting;
+    if (!tunnelWanted || !isSignedIn()) {
+        co_await connect();
+        co_return;
+    }
+    // Whatever the tunnel is doing now, it ends up on the new location.
+    m_goal = Goal::up;
+    ++m_wantedTunnel;
+    m_errorMessage.reset();
+    if (m_usque)
+        m_usque->abortStart();
+    co_await reachGoal();
+}
+
+// ---- the sequencer ----
+
+QCoro::Task<> VPNService::reachGoal()
+{
+    QPointer self(this);
+    if (m_sequencing) {
+        co_await qCoro(this, &VPNService::settled);
+        co_return;
+    }
+    m_sequencing = true;
+    co_await sequence();
     if (!self)
         co_return;
-    if (failure) {
-        m_state = VPNState::error;
-        m_errorMessage = failure;
-    } else {
-        m_state = VPNState::connected;
+    m_sequencing = false;
+    notify();
+    Q_EMIT settled();
+}
+
+bool VPNService::ownTunnelHeld() const
+{
+    return m_usqueActive || (m_usque && (m_usque->holdsClient() || m_usque->isStarting()));
+}
+
+QCoro::Task<> VPNService::sequence()
+{
+    QPointer self(this);
+    while (self && !m_disposed) {
+        if (m_goal == Goal::down) {
+            const bool ours = ownTunnelHeld();
+            // A tunnel that is up but not ours can only be the WARP service's own.
+            if (!ours && m_state != VPNState::connected) {
+                if (m_state != VPNState::disconnected && m_state != VPNState::error)
+                    enter(VPNState::disconnected);
+                co_return;
+            }
+            enter(VPNState::disconnecting);
+            try {
+                // Kept out of a conditional expression: g++ 12 frees a co_await operand chosen by ?: too early.
+                if (ours)
+                    co_await disconnectDesktop();
+                else
+                    co_await disconnectThroughWarpCli();
+            } catch (const UserFacingError &error) {
+                if (!self)
+                    co_return;
+                m_goal = Goal::down;
+                enter(VPNState::error, error.displayText());
+                co_return;
+            }
+            if (!self)
+                co_return;
+            enter(VPNState::disconnected);
+            continue; // a request may have arrived meanwhile
+        }
+
+        // The tunnel is wanted.
+        if (!isSignedIn()) {
+            m_goal = Goal::down;
+            if (ownTunnelHeld())
+                continue;
+            enter(VPNState::error, kNotSignedInMessage);
+            co_return;
+        }
+        if (m_lost) {
+            tunnelFoundLost();
+            if (m_goal == Goal::down)
+                co_return;
+            if (m_shortLivedRestarts > 0) {
+                // It died soon after the last restart: wait longer before each new try.
+                enter(VPNState::connecting);
+                co_await QCoro::sleepFor(m_timing.killSwitchInterval * m_shortLivedRestarts);
+                if (!self)
+                    co_return;
+                if (!m_lost)
+                    continue; // the user took over meanwhile
+            }
+        } else if (m_state == VPNState::connected && m_runningTunnel == m_wantedTunnel) {
+            co_return; // there
+        } else if (ownTunnelHeld() || m_state == VPNState::connected) {
+            // Up for an earlier request (a switch): down first, then a pause, then up again.
+            enter(VPNState::disconnecting);
+            try {
+                co_await disconnectDesktop();
+            } catch (const UserFacingError &) {
+            }
+            if (!self)
+                co_return;
+            enter(VPNState::disconnected);
+            co_await QCoro::sleepFor(m_timing.switchPause);
+            continue;
+        }
+
+        const bool restart = std::exchange(m_lost, false);
+        const auto request = m_wantedTunnel;
+        enter(VPNState::connecting);
+        std::optional<QString> failure;
+        try {
+            co_await connectDesktop();
+        } catch (const StartAborted &) {
+            continue; // called off: the goal says what comes next
+        } catch (const UserFacingError &error) {
+            failure = error.displayText();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            m_goal = Goal::down;
+            if (restart) {
+                // Nothing runs any more, and the user is told the block holds.
+                enter(VPNState::disconnected, kConnectionLostMessage);
+                Q_EMIT tunnelLost(TunnelLoss::blocked);
+            } else {
+                enter(VPNState::error, failure);
+            }
+            co_return;
+        }
+        if (m_goal == Goal::down || request != m_wantedTunnel)
+            continue; // a newer request came in while it came up
+        m_runningTunnel = request;
+        m_upAfterRestart = restart;
+        enter(VPNState::connected);
+        if (restart)
+            Q_EMIT tunnelLost(TunnelLoss::restarted);
+    }
+}
+
+void VPNService::enter(VPNState next, std::optional<QString> message)
+{
+    switch (next) {
+    case VPNState::connected:
         m_connectedAt = QDateTime::currentDateTime();
         m_stats = ConnectionStats::zero;
+        m_upSince.start();
         startTimers();
-        startKillSwitchMonitor();
+        startKillSwitchMonitor(); // whatever the setting: it also notices a loss with the switch off
+        keepTunnelNotes();
+        break;
+    case VPNState::disconnected:
+        stopTimers();
+        stopKillSwitchMonitor();
+        m_usqueActive = false;
+        m_connectedAt.reset();
+        m_stats = ConnectionStats::zero;
+        m_traffic.reset();
+        break;
+    case VPNState::connecting:
+    case VPNState::disconnecting:
+    case VPNState::error:
+        break;
     }
-    m_busy = false;
+    if (message)
+        m_errorMessage = message;
+    m_state = next;
     notify();
 }
 
+void VPNService::keepTunnelNotes()
+{
+    if (!m_usque)
+        return;
+    QJsonObject notes{{kNoteConnectedAt, m_connectedAt->toUTC().toString(Qt::ISODateWithMs)}};
+    if (const auto &name = m_traffic.tunnelInterface()) {
+        notes.insert(kNoteInterface, *name);
+        notes.insert(kNoteBaselineSent, QString::number(m_traffic.baseline().sent));
+        notes.insert(kNoteBaselineReceived, QString::number(m_traffic.baseline().received));
+    }
+    m_usque->setClientNotes(notes);
+}
+
+bool VPNService::adoptRunningTunnel()
+{
+    if (!m_usque || m_state != VPNState::disconnected || !m_usque->adoptRunningClient())
+        return false;
+    const auto notes = m_usque->clientNotes();
+    const auto interfaceName = notes.value(kNoteInterface).toString();
+    if (!interfaceName.isEmpty()) {
+        m_traffic.resume(interfaceName, {notes.value(kNoteBaselineSent).toString().toLongLong(),
+                                         notes.value(kNoteBaselineReceived).toString().toLongLong()});
+    }
+    m_usqueActive = true;
+    m_goal = Goal::up;
+    m_runningTunnel = m_wantedTunnel;
+    enter(VPNState::connected);
+    // The connection has been up since the earlier run made it.
+    const auto since = QDateTime::fromString(notes.value(kNoteConnectedAt).toString(), Qt::ISODateWithMs);
+    if (since.isValid() && since <= QDateTime::currentDateTime()) {
+        m_connectedAt = since.toLocalTime();
+        keepTunnelNotes();
+    }
+    qCInfo(lcTunnel) << "carrying on with the tunnel client of an earlier run";
+    return true;
+}
+
+// ---- the client ----
+
 QCoro::Task<> VPNService::connectDesktop()
 {
-    if (!m_usque->findBinary())
+    if (!m_usque || !m_usque->findBinary())
         throw DriverException(kClientMissingMessage);
     m_traffic.noteInterfacesBeforeStart();
     QPointer self(this);
     co_await m_usque->connect();
     if (!self)
-        co_return;
+        throw StartAborted();
     m_usqueActive = true;
     m_traffic.attachAfterStart();
-}
-
-QCoro::Task<> VPNService::disconnect()
-{
-    if (m_state == VPNState::disconnecting || m_state == VPNState::disconnected)
-        co_return;
-    if (m_state == VPNState::error) {
-        m_state = VPNState::disconnected;
-        m_errorMessage.reset();
-        notify();
-        co_return;
-    }
-    m_state = VPNState::disconnecting;
-    notify();
-
-    QPointer self(this);
-    std::optional<QString> failure;
-    try {
-        co_await disconnectDesktop();
-    } catch (const UserFacingError &error) {
-        failure = error.displayText();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        m_state = VPNState::error;
-        m_errorMessage = failure;
-        notify();
-        co_return;
-    }
-    stopTimers();
-    stopKillSwitchMonitor();
-    m_state = VPNState::disconnected;
-    m_connectedAt.reset();
-    m_stats = ConnectionStats::zero;
-    m_traffic.reset();
-    notify();
 }
 
 QCoro::Task<> VPNService::disconnectDesktop()
 {
     QPointer self(this);
-    if (m_usqueActive || m_usque->holdsClient()) {
+    if (m_usque)
         co_await m_usque->disconnect();
-        if (self)
-            m_usqueActive = false;
-        co_return;
-    }
+    if (self)
+        m_usqueActive = false;
+}
+
+QCoro::Task<> VPNService::disconnectThroughWarpCli()
+{
+    QPointer self(this);
     const auto stop = co_await platform::runCommand(kWarpCli, kWarpDisconnectArguments);
     if (!stop.started)
         throw ProcessStartException(stop.errorText);
@@ -238,22 +412,25 @@ void VPNService::updateAccount(AccountService *accountService)
 {
     m_accountService = accountService;
     const auto signedIn = isSignedIn();
-    if (!signedIn) {
-        if (m_state == VPNState::connected || m_state == VPNState::connecting)
-            QCoro::connect(disconnect(), this, [] {});
+    // Until the account service has restored its state, "no account" only means "not known yet".
+    const bool accountGone = !signedIn && accountService && accountService->isInitialized();
+    if (accountGone) {
+        if (m_state == VPNState::connected || m_state == VPNState::connecting || m_goal == Goal::up)
+            startDetached(disconnect(), lcTunnel, QStringLiteral("Taking the tunnel down after sign-out"));
+        m_autoConnectTried = false;
+    } else if (!signedIn) {
         m_autoConnectTried = false;
     }
-    if (!m_serversFetched)
-        QCoro::connect(fetchServersFromBackend(), this, [] {});
-    if (!m_selectedServer && !m_servers.isEmpty())
-        m_selectedServer = m_servers.first();
+    if (!m_catalogue.fetched())
+        startDetached(fetchServersFromBackend(), lcTunnel, QStringLiteral("The catalogue fetch"));
+    m_catalogue.selectFirstIfNone();
     notify();
 
-    if (m_autoConnectTried || !m_autoConnect)
+    if (m_autoConnectTried || !autoConnect())
         return;
-    if (signedIn && m_state == VPNState::disconnected) {
+    if (signedIn && m_state == VPNState::disconnected && !m_sequencing) {
         m_autoConnectTried = true;
-        QCoro::connect(autoConnectAfterDelay(), this, [] {});
+        startDetached(autoConnectAfterDelay(), lcTunnel, QStringLiteral("Auto-connect"));
     }
 }
 
@@ -263,33 +440,24 @@ QCoro::Task<> VPNService::autoConnectAfterDelay()
     co_await QCoro::sleepFor(m_timing.autoConnectDelay);
     if (!self)
         co_return;
-    if (m_state == VPNState::disconnected && m_autoConnect && isSignedIn())
+    if (m_state == VPNState::disconnected && autoConnect() && isSignedIn())
         co_await connect();
 }
 
 // ---- catalogue ----
 
-std::optional<ServerConfig> VPNService::serverById(const QString &id) const
-{
-    for (const auto &server : m_servers) {
-        if (server.id == id)
-            return server;
-    }
-    return std::nullopt;
-}
-
 QVariantList VPNService::serverList() const
 {
     QVariantList list;
-    list.reserve(m_servers.size());
-    for (const auto &server : m_servers)
+    list.reserve(servers().size());
+    for (const auto &server : servers())
         list.append(QVariant::fromValue(server));
     return list;
 }
 
 QVariant VPNService::selectedServerValue() const
 {
-    return m_selectedServer ? QVariant::fromValue(*m_selectedServer) : QVariant();
+    return selectedServer() ? QVariant::fromValue(*selectedServer()) : QVariant();
 }
 
 QCoro::Task<> VPNService::fetchServersFromBackend()
@@ -308,77 +476,39 @@ QCoro::Task<> VPNService::fetchServersFromBackend()
             records = co_await api->getAllServersPublic();
         for (const auto &record : records)
             fetched.append(serverConfigFrom(record));
-    } catch (...) {
-        co_return; // a failed fetch is silent; the next account change tries again
+    } catch (const std::exception &error) {
+        qCDebug(lcTunnel) << "the catalogue fetch failed; the next account change tries again:" << error.what();
+        co_return;
     }
     if (!self || fetched.isEmpty())
         co_return;
-    m_servers = fetched;
-    m_serversFetched = true;
-    const auto stored = Preferences().text(kSelectedServerKey).value_or(QString());
-    if (stored.isEmpty()) {
-        m_selectedServer = m_servers.first();
-    } else if (auto server = serverById(stored)) {
-        m_selectedServer = server;
-    }
+    m_catalogue.replaceWithFetched(std::move(fetched));
     notify();
 }
 
 void VPNService::selectServer(const ServerConfig &server)
 {
-    m_selectedServer = server;
-    saveSelectedServer();
+    m_catalogue.select(server);
     notify();
-}
-
-QCoro::Task<> VPNService::switchServer(ServerConfig server)
-{
-    m_selectedServer = server;
-    saveSelectedServer();
-    notify();
-    QPointer self(this);
-    if (m_state == VPNState::connected || m_state == VPNState::connecting) {
-        stopKillSwitchMonitor();
-        stopTimers();
-        co_await disconnect();
-        if (!self)
-            co_return;
-        co_await QCoro::sleepFor(m_timing.switchPause);
-        if (!self)
-            co_return;
-    }
-    co_await connect();
 }
 
 void VPNService::selectServerById(const QString &id)
 {
-    if (auto server = serverById(id))
+    if (auto server = m_catalogue.byId(id))
         selectServer(*server);
 }
 
 void VPNService::switchServerById(const QString &id)
 {
-    if (auto server = serverById(id))
-        QCoro::connect(switchServer(*server), this, [] {});
-}
-
-void VPNService::saveSelectedServer()
-{
-    if (m_selectedServer)
-        Preferences().setText(kSelectedServerKey, m_selectedServer->id);
+    if (auto server = m_catalogue.byId(id))
+        startDetached(switchServer(*server), lcTunnel, QStringLiteral("The location switch"));
 }
 
 // ---- settings and the kill switch ----
 
-void VPNService::saveSetting(const QString &key, bool value)
-{
-    Preferences().setBoolean(key, value);
-}
-
 void VPNService::setKillSwitch(bool value)
 {
-    m_killSwitch = value;
-    saveSetting(kKillSwitchKey, value);
+    m_settings.setKillSwitch(value);
     if (!value)
         stopKillSwitchMonitor();
     else if (m_state == VPNState::connected)
@@ -388,8 +518,7 @@ void VPNService::setKillSwitch(bool value)
 
 void VPNService::setAutoConnect(bool value)
 {
-    m_autoConnect = value;
-    saveSetting(kAutoConnectKey, value);
+    m_settings.setAutoConnect(value);
     notify();
 }
 
@@ -400,7 +529,7 @@ void VPNService::startKillSwitchMonitor()
         m_killSwitchTimer.start();
         return;
     }
-    qDebug("usque.exe not found \u2014 kill switch disabled");
+    qCDebug(lcTunnel, "usque.exe not found \u2014 kill switch disabled");
 }
 
 void VPNService::stopKillSwitchMonitor()
@@ -410,11 +539,11 @@ void VPNService::stopKillSwitchMonitor()
 
 QCoro::Task<> VPNService::checkTunnel()
 {
-    if (m_state != VPNState::connected)
-        co_return;
+    if (m_state != VPNState::connected || m_sequencing)
+        co_return; // a restart, a switch or a disconnect is under way
     bool tunnelThere = true;
     if (m_usqueActive) {
-        tunnelThere = m_usque->isConnected();
+        tunnelThere = m_usque && m_usque->isConnected();
     } else if (warpCliPresent()) {
         QPointer self(this);
         const auto status = co_await platform::runCommand(kWarpCli, kWarpStatusArguments);
@@ -422,57 +551,53 @@ QCoro::Task<> VPNService::checkTunnel()
             co_return; // the next check tries again
         tunnelThere = parseWarpStatus(status.standardOutput) != QLatin1String("disconnected");
     }
-    if (tunnelThere || m_busy || m_state != VPNState::connected)
+    if (tunnelThere || m_sequencing || m_state != VPNState::connected)
         co_return;
 
-    if (!m_killSwitch) {
-        m_state = VPNState::disconnected;
-        m_connectedAt.reset();
-        m_stats = ConnectionStats::zero;
-        stopTimers();
-        notify();
+    m_usqueActive = false;
+    if (!killSwitch()) {
+        m_goal = Goal::down;
+        enter(VPNState::disconnected);
+        Q_EMIT tunnelLost(TunnelLoss::down);
         co_return;
     }
+    m_lost = true;
+    co_await reachGoal();
+}
 
-    m_state = VPNState::connecting;
-    notify();
-    QPointer self(this);
-    bool restarted = true;
-    try {
-        co_await connectDesktop();
-    } catch (const UserFacingError &) {
-        restarted = false;
+void VPNService::tunnelFoundLost()
+{
+    // A tunnel that keeps dying right after each restart is not restarted for ever: after a few
+    // such restarts in a row the kill switch gives up and says so.
+    const bool shortLived = m_upAfterRestart && m_upSince.isValid()
+                            && m_upSince.elapsed() < m_timing.shortLivedTunnel.count();
+    m_shortLivedRestarts = shortLived ? m_shortLivedRestarts + 1 : 0;
+    if (m_shortLivedRestarts >= m_timing.shortLivedRestartLimit) {
+        m_shortLivedRestarts = 0;
+        m_lost = false;
+        m_goal = Goal::down;
+        enter(VPNState::disconnected, kConnectionLostMessage);
+        Q_EMIT tunnelLost(TunnelLoss::blocked);
     }
-    if (!self)
-        co_return;
-    if (restarted) {
-        m_state = VPNState::connected;
-        m_connectedAt = QDateTime::currentDateTime();
-        m_stats = ConnectionStats::zero;
-    } else {
-        m_state = VPNState::disconnected;
-        m_errorMessage = kConnectionLostMessage;
-        stopTimers();
-    }
-    notify();
 }
 
 // ---- lifetime ----
 
 void VPNService::dispose()
 {
+    m_disposed = true;
     stopTimers();
     stopKillSwitchMonitor();
 }
 
 void VPNService::connectTunnel()
 {
-    QCoro::connect(connect(), this, [] {});
+    startDetached(connect(), lcTunnel, QStringLiteral("Connecting"));
 }
 
 void VPNService::disconnectTunnel()
 {
-    QCoro::connect(disconnect(), this, [] {});
+    startDetached(disconnect(), lcTunnel, QStringLiteral("Disconnecting"));
 }
 
 } // namespace tavrine

@@ -5,12 +5,23 @@
 // message and the statistics, holds the location catalogue and the connection settings,
 // and follows the account service: no tunnel without an account. It never raises to its
 // callers: every failure ends in the error state with a message, and a notification.
+//
+// One operation at a time. Connect, disconnect, a location switch, the kill switch's restart
+// and the account's sign-out only say what they want (the tunnel up, for which location, or
+// down); one sequencer brings the tunnel there, step by step, and is the only code that starts
+// or stops the client and changes the state. A request that arrives while it works changes
+// what it aims at: a disconnect calls off a connect in progress, a switch during a connect or
+// a disconnect ends on the new location. Every operation returns when the sequencer has
+// settled.
 
 #include "models/vpn_models.h"
+#include "services/connection_settings.h"
+#include "services/server_catalogue.h"
 #include "services/traffic_counter.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -41,6 +52,11 @@ struct VpnTiming
     std::chrono::milliseconds warpPollInterval{500};
     // ... and at most this many times.
     int warpPolls = 10;
+    // A tunnel that dies sooner than this after the kill switch brought it back counts as
+    // failing again ...
+    std::chrono::milliseconds shortLivedTunnel{30000};
+    // ... and after this many such restarts in a row the kill switch stops trying.
+    int shortLivedRestartLimit = 3;
 };
 
 class VPNService : public QObject
@@ -62,27 +78,35 @@ public:
     VPNState state() const { return m_state; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    const QList<ServerConfig> &servers() const { return m_servers; }
-    const std::optional<ServerConfig> &selectedServer() const { return m_selectedServer; }
-    QString selectedServerId() const { return m_selectedServer ? m_selectedServer->id : QString(); }
+    const QList<ServerConfig> &servers() const { return m_catalogue.servers(); }
+    const std::optional<ServerConfig> &selectedServer() const { return m_catalogue.selected(); }
+    QString selectedServerId() const { return selectedServer() ? selectedServer()->id : QString(); }
     const ConnectionStats &stats() const { return m_stats; }
-    bool killSwitch() const { return m_killSwitch; }
-    bool autoConnect() const { return m_autoConnect; }
+    bool killSwitch() const { return m_settings.killSwitch(); }
+    bool autoConnect() const { return m_settings.autoConnect(); }
     bool isSignedIn() const;
+    // The sequencer is working: the tunnel is on its way up or down.
+    bool isBusy() const { return m_sequencing; }
 
-    // Brings the tunnel up, or records why not.
+    // Brings the tunnel up, or records why not. Does nothing while connecting or connected.
     [[nodiscard]] QCoro::Task<> connect();
-    // Takes the tunnel down, or leaves the error state.
+    // Takes the tunnel down (calling off a connect in progress), or leaves the error state.
     [[nodiscard]] QCoro::Task<> disconnect();
     void clearError();
 
+    // Takes over a tunnel client of ours that outlived an earlier run of the application:
+    // connected, on the stored location, with its monitor and counters running. The root calls
+    // it once, before the first updateAccount. True when there was one.
+    bool adoptRunningTunnel();
+
     // Binds to the account service; the root calls it after creation and after every
-    // change of the account service.
+    // change of the account service. Once the account service has restored its state, no
+    // account means no tunnel.
     void updateAccount(AccountService *accountService);
 
     // Makes a location the selected one and stores the choice; the tunnel is left alone.
     void selectServer(const ServerConfig &server);
-    // Makes a location the selected one, stores it, and (re)connects.
+    // Makes a location the selected one, stores it, and (re)connects there.
     [[nodiscard]] QCoro::Task<> switchServer(ServerConfig server);
 
     void setKillSwitch(bool value);
@@ -100,26 +124,39 @@ public:
     Q_INVOKABLE void changeKillSwitch(bool value) { setKillSwitch(value); }
     Q_INVOKABLE void changeAutoConnect(bool value) { setAutoConnect(value); }
 
-    // Reads "killSwitch", "autoConnect" and "selectedServer" from the preferences.
+    // Reads the connection settings and the stored location from the preferences.
     void loadSettings();
 
 Q_SIGNALS:
     // Emitted after every change; views re-read what they show.
     void changed();
+    // The tunnel was lost without the user asking, and this is what became of it.
+    void tunnelLost(tavrine::TunnelLoss outcome);
+    // The sequencer has finished: the tunnel is where the last request wanted it, or failed.
+    void settled();
 
 private:
+    enum class Goal { down, up };
+
     QVariantList serverList() const;
     QVariant selectedServerValue() const;
-    std::optional<ServerConfig> serverById(const QString &id) const;
     void notify() { Q_EMIT changed(); }
+
+    // The sequencer: runs until the tunnel is where the goal says, then emits settled().
+    // Callers that arrive while it runs wait for the same settling.
+    [[nodiscard]] QCoro::Task<> reachGoal();
+    [[nodiscard]] QCoro::Task<> sequence();
+    // Enters a state with everything that belongs to it: timestamps, counters, timers, monitor.
+    void enter(VPNState next, std::optional<QString> message = std::nullopt);
+    bool ownTunnelHeld() const;
 
     [[nodiscard]] QCoro::Task<> connectDesktop();
     [[nodiscard]] QCoro::Task<> disconnectDesktop();
+    [[nodiscard]] QCoro::Task<> disconnectThroughWarpCli();
     [[nodiscard]] QCoro::Task<> fetchServersFromBackend();
     [[nodiscard]] QCoro::Task<> autoConnectAfterDelay();
     bool warpCliPresent() const;
-    void saveSelectedServer();
-    void saveSetting(const QString &key, bool value);
+    void keepTunnelNotes();
 
     void startTimers();
     void stopTimers();
@@ -127,28 +164,38 @@ private:
     void startKillSwitchMonitor();
     void stopKillSwitchMonitor();
     [[nodiscard]] QCoro::Task<> checkTunnel();
+    void tunnelFoundLost();
 
     VpnTiming m_timing;
     QPointer<UsqueService> m_usque;
     QPointer<AccountService> m_accountService;
     TrafficCounter m_traffic;
+    ServerCatalogue m_catalogue;
+    ConnectionSettings m_settings;
 
     VPNState m_state = VPNState::disconnected;
     std::optional<QString> m_errorMessage;
-    QList<ServerConfig> m_servers;
-    std::optional<ServerConfig> m_selectedServer;
     ConnectionStats m_stats;
-    bool m_killSwitch = true;
-    bool m_autoConnect = false;
+
+    // What the sequencer aims at, and for which request: a switch asks for a fresh tunnel.
+    Goal m_goal = Goal::down;
+    quint64 m_wantedTunnel = 0;
+    quint64 m_runningTunnel = 0;
+    bool m_sequencing = false;
+    bool m_disposed = false;
+    // The monitor found our tunnel gone; the sequencer brings it back.
+    bool m_lost = false;
+    // Restarts in a row whose tunnel died again soon after it came back.
+    int m_shortLivedRestarts = 0;
+    bool m_upAfterRestart = false;
+    QElapsedTimer m_upSince;
 
     bool m_usqueActive = false;
     std::optional<QDateTime> m_connectedAt;
     QTimer m_statsTimer;
     QTimer m_tickTimer;
     QTimer m_killSwitchTimer;
-    bool m_serversFetched = false;
     bool m_autoConnectTried = false;
-    bool m_busy = false;
 };
 
 } // namespace tavrine

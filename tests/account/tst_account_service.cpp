@@ -34,14 +34,32 @@ const QByteArray kSignIn = R"({"access_token":"tok-123","account_id":"abcd000011
 const QByteArray kStoredAccount =
     R"({"accountId":"1234567890123456","deviceIds":["d1"],"createdAt":"2026-01-02T03:04:05.000Z","deviceCount":1})";
 
+// A credential store that keeps what it has: removing fails, as a locked keyring's would.
+class UnforgettingCredentialStore final : public tavrine::CredentialStore
+{
+public:
+    [[nodiscard]] QCoro::Task<std::optional<QString>> read(QString key) override { return m_store.read(key); }
+    [[nodiscard]] QCoro::Task<> write(QString key, QString secret) override { return m_store.write(key, secret); }
+    [[nodiscard]] QCoro::Task<> remove(QString) override
+    {
+        throw tavrine::CredentialStoreError("the keyring is locked");
+        co_return;
+    }
+    bool keepsSecretsAcrossRuns() const override { return true; }
+
+private:
+    tavrine::MemoryCredentialStore m_store;
+};
+
 // One backend client and account service over a loopback server (or nowhere). The server
 // is there first, so a test can set its answers before the account service starts.
 struct AccountFixture
 {
     explicit AccountFixture(bool reachable = true) : reachable(reachable) {}
 
-    void start(std::optional<QString> storedToken = std::nullopt)
+    void start(std::optional<QString> storedToken = std::nullopt, tavrine::CredentialStore *store = nullptr)
     {
+        auto &credentials = store ? *store : this->credentials;
         tavrine::ApiServiceOptions options;
         const auto base = reachable ? server.base() : kUnreachableBase;
         options.bases = {base, base};
@@ -278,6 +296,40 @@ private Q_SLOTS:
         QCOMPARE(Preferences().text(QStringLiteral("device_id")), std::optional<QString>(deviceId));
         QCOMPARE(Preferences().text(QStringLiteral("device_fp_seed")), seed);
         QCOMPARE(fixture.api->getDeviceNames().value(QStringLiteral("other-device")), QStringLiteral("Kitchen PC"));
+    }
+
+    // Signed out in this run all the same, and the user is told the sign-in is still stored.
+    void credentialStoreThatWillNotForget_data()
+    {
+        QTest::addColumn<bool>("refusedAtStart");
+        QTest::addRow("sign-out") << false;
+        QTest::addRow("token refused at start") << true;
+    }
+
+    void credentialStoreThatWillNotForget()
+    {
+        QFETCH(bool, refusedAtStart);
+        AccountFixture fixture;
+        UnforgettingCredentialStore store;
+        fixture.server.answer(kMe, refusedAtStart ? 401 : 200,
+                              R"({"id":"1234567890123456","created_at":"2026-01-02T03:04:05Z","device_count":1})");
+        std::unique_ptr<QSignalSpy> notices;
+        fixture.start(QStringLiteral("tok"), &store);
+        notices = std::make_unique<QSignalSpy>(fixture.account.get(), &AccountService::noticeRaised);
+        if (!refusedAtStart) {
+            QVERIFY(fixture.account->isSignedIn());
+            tavrine::test::waitFor(fixture.account->logout());
+            QCOMPARE(notices->count(), 1);
+        }
+        QVERIFY(!fixture.account->isSignedIn());
+        QVERIFY(fixture.account->isInitialized());
+        QVERIFY(!Preferences().contains(QStringLiteral("account_id"))); // the next start is signed out too
+        QVERIFY(!Preferences().contains(QStringLiteral("user_account")));
+        if (!refusedAtStart) {
+            QCOMPARE(notices->first().first().toString(),
+                     QStringLiteral("Signed out. The saved sign-in could not be removed from the system's "
+                                    "credential store."));
+        }
     }
 
     void userAccountJson_data()

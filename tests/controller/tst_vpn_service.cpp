@@ -171,18 +171,6 @@ private Q_SLOTS:
         tavrine::test::waitFor(fixture.vpn->disconnect());
     }
 
-    void disconnectDuringGraceEndsTheConnect()
-    {
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::UsqueTiming{1500ms, 100ms, 20ms, 10s});
-        QCoro::connect(fixture.vpn->connect(), fixture.vpn.get(), [] {});
-        QTRY_VERIFY(fixture.usque->holdsClient());
-        tavrine::test::waitFor(fixture.vpn->disconnect());
-        // The connect's grace ends last: it reports the stopped client as an early exit.
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.vpn->state(), VPNState::error, 5000);
-        QVERIFY2(fixture.vpn->errorMessageText().startsWith(QLatin1String("Exception: usque exited early (code ")),
-                 qPrintable(fixture.vpn->errorMessageText()));
-    }
-
     void signOutWhileConnectedDisconnectsAndRearmsAutoConnect()
     {
         ControllerFixture fixture(true);
