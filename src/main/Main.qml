@@ -32,4 +32,11 @@ ApplicationWindow {
             onPageRequested: (page) => pages.openPage(page)
         }
     }
+
+    WindowNotice {
+        anchors.fill: parent
+        // Floats just above the navigation bar on the tabs, near the bottom on a full page.
+        bottomMargin: pages.depth > 1 ? 16 : Theme.navBarHeight + 1 + 12
+        z: 1
+    }
 }

@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Tavrine
 
 // The main window's content: the three tabs, built at once and kept alive (only the selected
-// one is visible, each keeps its own state and scroll position), the bottom navigation bar,
-// and the notice that shows the connection controller's errors once each.
+// one is visible, each keeps its own state and scroll position) and the bottom navigation bar.
+// The connection controller's errors are shown by the window (WindowNotice), above
+// whatever page is on top.
 Item {
     id: home
 
@@ -28,35 +29,8 @@ Item {
     // A full page to push over the window ("account", "devices", "terms", "privacy").
     signal pageRequested(string page)
 
-    readonly property int errorNoticeDurationMs: 3000 // long enough to read one sentence
-
-    // The controller keeps one message; it is shown after the current frame, once, and
-    // cleared at once so the next failure shows again. Several changes within one frame
-    // queue one check (Qt.callLater merges them), and a message cleared before the check
-    // shows nothing.
-    function _scheduleErrorCheck() {
-        if (VPNService.errorMessage.length > 0)
-            Qt.callLater(home._showPendingError)
-    }
-
-    function _showPendingError() {
-        const message = VPNService.errorMessage
-        if (message.length === 0 || !home.Window.window)
-            return
-        errorNotice.show(message, home.errorNoticeDurationMs)
-        VPNService.clearErrorMessage()
-    }
-
-    Component.onCompleted: {
-        _scheduleErrorCheck()
-        _syncPulse()
-    }
+    Component.onCompleted: _syncPulse()
     onPulseRunningChanged: _syncPulse()
-
-    Connections {
-        target: VPNService
-        function onChanged() { home._scheduleErrorCheck() }
-    }
 
     function _phaseNow() {
         const intoPeriodMs = (Date.now() - home._pulseEpochMs) % home.pulsePeriodMs
@@ -121,14 +95,5 @@ Item {
             ]
             onActivated: (index) => home.tabIndex = index
         }
-    }
-
-    Notice {
-        id: errorNotice
-        objectName: "errorNotice"
-        anchors.fill: parent
-        // Floats just above the navigation bar.
-        bottomMargin: navBar.height + 12
-        z: 1
     }
 }

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void errorIsShownOncePerFrame();
     void laterErrorIsShownAgain();
     void errorNoticeGoesAwayAfterThreeSeconds();
+    void errorIsShownOverAFullPage();
 
 private:
     QQuickItem *item(const char *name) const { return findItem(m_window, name); }
@@ -268,6 +269,25 @@ void HomeScreenTest::errorNoticeGoesAwayAfterThreeSeconds()
 
     QTRY_VERIFY_WITH_TIMEOUT(!notice->property("showing").toBool(), kErrorNoticeMs + kNoticeSlackMs);
     QVERIFY2(shown.elapsed() >= kErrorNoticeMs - 50, qPrintable(QString::number(shown.elapsed())));
+}
+
+void HomeScreenTest::errorIsShownOverAFullPage()
+{
+    auto *stack = item("pageStack");
+    QVERIFY(QMetaObject::invokeMethod(stack, "openPage", Q_ARG(QVariant, QStringLiteral("terms"))));
+    QTRY_VERIFY(item("termsPage") && item("termsPage")->isVisible());
+    QTRY_VERIFY(!item("homeScreen")->isVisible()); // the stack hides what lies under a page
+
+    auto *notice = item("errorNotice");
+    QSignalSpy displayed(notice, SIGNAL(displayed(QString)));
+    m_app->vpnService().connectTunnel();
+    QTRY_COMPARE(displayed.count(), 1);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->z() > stack->z());
+    QTRY_COMPARE(notice->findChild<QQuickItem *>(QStringLiteral("noticeBubble"))->opacity(), 1.0);
+    const auto bubble = sceneRect(notice->findChild<QQuickItem *>(QStringLiteral("noticeBubble")));
+    QVERIFY(bubble.bottom() <= m_window->height());
+    saveScreenshot(m_window->grabWindow(), QStringLiteral("home_error_over_page"));
 }
 
 TAVRINE_TEST_MAIN(HomeScreenTest, QGuiApplication)

@@ -1,0 +1,41 @@
+import QtQuick
+import Tavrine
+
+// The window's notices, over whatever is on top of it (the tabs or a full page), so nothing is
+// drawn under a page and cleared unseen: the connection controller's errors, once each, and
+// what the account service has to tell outside its flows.
+//
+// The controller keeps one message; it is shown after the current frame, once, and cleared at
+// once so the next failure shows again. Several changes within one frame queue one check
+// (Qt.callLater merges them), and a message cleared before the check shows nothing.
+Notice {
+    id: notice
+    objectName: "errorNotice"
+
+    readonly property int durationMs: 3000 // long enough to read one sentence
+
+    function _scheduleErrorCheck() {
+        if (VPNService.errorMessage.length > 0)
+            Qt.callLater(notice._showPendingError)
+    }
+
+    function _showPendingError() {
+        const message = VPNService.errorMessage
+        if (message.length === 0 || !notice.Window.window)
+            return
+        notice.show(message, notice.durationMs)
+        VPNService.clearErrorMessage()
+    }
+
+    Component.onCompleted: _scheduleErrorCheck()
+
+    Connections {
+        target: VPNService
+        function onChanged() { notice._scheduleErrorCheck() }
+    }
+
+    Connections {
+        target: AccountService
+        function onNoticeRaised(text) { notice.show(text, notice.durationMs) }
+    }
+}
