@@ -222,7 +222,7 @@ void SettingsScreenTest::signOut_data()
 {
     QTest::addColumn<bool>("waitForConnected");
     QTest::addRow("connected: the tunnel goes down first") << true;
-    QTest::addRow("connecting: no disconnect from the tab") << false;
+    QTest::addRow("connecting: the connect is called off first") << false;
 }
 
 void SettingsScreenTest::signOut()
@@ -238,8 +238,8 @@ void SettingsScreenTest::signOut()
     else
         TRY_STATE(*m_screen, VPNState::connecting, kConnectMs);
 
-    // The controller drops the tunnel by itself once the account is gone; what the tab asks
-    // for shows as a disconnect while the account is still there.
+    // Signing out takes the tunnel down first, a running connect included: the account goes
+    // only once the state is disconnected.
     bool disconnectBeforeLogout = false;
     VPNState stateAtLogout = VPNState::connecting;
     bool loggedOut = false;
@@ -259,9 +259,8 @@ void SettingsScreenTest::signOut()
     QVERIFY(m_screen->click("signOutConfirm"));
     QTRY_VERIFY_WITH_TIMEOUT(loggedOut, kConnectMs);
     QTRY_VERIFY(!isOpen("signOutDialog"));
-    QCOMPARE(disconnectBeforeLogout, waitForConnected);
-    if (waitForConnected)
-        QCOMPARE(stateAtLogout, VPNState::disconnected); // the disconnect had finished
+    QVERIFY(disconnectBeforeLogout);
+    QCOMPARE(stateAtLogout, VPNState::disconnected);
     QTRY_VERIFY(shown(m_screen->item("createAccountTile")));
     QVERIFY(!shown(m_screen->item("accountCard")));
 }
