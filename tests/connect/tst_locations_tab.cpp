@@ -133,7 +133,8 @@ void LocationsTabTest::backendCatalogueReplacesTheRows()
     QVERIFY(startOnTheTab({Backend::Sandbox, false, {}}));
     QTRY_COMPARE_WITH_TIMEOUT(text(m_screen->item("locationsCount")), QStringLiteral("All 6 locations available"),
                               kConnectMs);
-    QCOMPARE(shownRows(), (QStringList{"IS Sandbox Reykjavik", "SE Sandbox Stockholm", "KE Sandbox Nairobi",
+    // The count changes with the model; the rows take their places at the next polish.
+    QTRY_COMPARE(shownRows(), (QStringList{"IS Sandbox Reykjavik", "SE Sandbox Stockholm", "KE Sandbox Nairobi",
                                        "MX Sandbox Mexico City", "AR Sandbox Buenos Aires", "NZ Sandbox Auckland"}));
     QCOMPARE(markedRows(), QStringList{QStringLiteral("sbx-reykjavik")});
     saveScreenshot(m_screen->grab(), QStringLiteral("locations_backend"));
