@@ -13,14 +13,18 @@ Item {
     property int tabIndex: 0
     // Breathing value of the Connect tab's state dot, 0..1: 2 s up, 2 s down, for ever, in
     // step with the clock since the window was made. Only the glow of a connected state dot
-    // shows it, so it is animated only while that glow is on screen (a running animation
-    // renders a frame at every tick, seen or not); when the glow comes back the breathing
-    // carries on at the point the clock has reached, as if it had run all along.
+    // shows it, so it moves only while that glow is on screen; when the glow comes back the
+    // breathing carries on at the point the clock has reached, as if it had run all along.
+    // It moves in steps of pulseStepMs rather than at the display's rate: a running animation
+    // renders a frame at every vsync, and a 7-pixel dot breathing by 0.3 of opacity over 2 s
+    // looks the same at 8 steps a second (each step under 0.02 of opacity) for an eighth of
+    // the frames.
     readonly property real pulse: {
         const phase = home._pulsePhase % 2
         return phase <= 1 ? phase : 2 - phase
     }
     readonly property int pulsePeriodMs: 4000
+    readonly property int pulseStepMs: 125
     readonly property bool pulseRunning: connectTab.glowShown
     // Rising from 0 to 1, falling from 1 to 2, and so on modulo 2.
     property real _pulsePhase: 0
@@ -29,33 +33,18 @@ Item {
     // A full page to push over the window ("account", "devices", "terms", "privacy").
     signal pageRequested(string page)
 
-    Component.onCompleted: _syncPulse()
-    onPulseRunningChanged: _syncPulse()
-
     function _phaseNow() {
         const intoPeriodMs = (Date.now() - home._pulseEpochMs) % home.pulsePeriodMs
         return 2 * intoPeriodMs / home.pulsePeriodMs
     }
 
-    function _syncPulse() {
-        if (!home.pulseRunning) {
-            pulseAnimation.stop()
-            return
-        }
-        const phase = home._phaseNow()
-        home._pulsePhase = phase
-        pulseAnimation.from = phase
-        pulseAnimation.to = phase + 2
-        pulseAnimation.restart()
-    }
-
-    // One period per loop, from wherever the clock was when it started.
-    NumberAnimation {
-        id: pulseAnimation
-        target: home
-        property: "_pulsePhase"
-        duration: home.pulsePeriodMs
-        loops: Animation.Infinite
+    Timer {
+        id: pulseStep
+        interval: home.pulseStepMs
+        repeat: true
+        triggeredOnStart: true
+        running: home.pulseRunning
+        onTriggered: home._pulsePhase = home._phaseNow()
     }
 
     ColumnLayout {

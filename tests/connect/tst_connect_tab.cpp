@@ -224,7 +224,9 @@ void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
     // 0 to 1 in 2 s and back in 2 s, in step with the clock.
     constexpr int kHalfPeriodMs = 2000;
     constexpr int kSlackMs = 1000;
-    // A peak is seen up to a poll and an animation tick late, a value read a tick late.
+    // The pulse moves in steps of 125 ms, 1/16 of a half period: a peak may fall between two
+    // steps, and a value is read up to a step late.
+    constexpr qreal kPulseStep = 0.0625;
     constexpr qreal kPulseTolerance = 0.15;
     // Away from the Connect tab for a time that is not a whole number of periods.
     constexpr int kAwayMs = 1300;
@@ -237,11 +239,11 @@ void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
 
     QVERIFY(connectThroughTheButton());
     QVERIFY(running());
-    QTRY_VERIFY_WITH_TIMEOUT(pulse() > 0.98, 2 * kHalfPeriodMs + kSlackMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pulse() > 1 - kPulseStep, 2 * kHalfPeriodMs + kSlackMs);
     QElapsedTimer sincePeak;
     sincePeak.start();
-    QTRY_VERIFY_WITH_TIMEOUT(pulse() < 0.02, kHalfPeriodMs + kSlackMs);
-    QVERIFY2(sincePeak.elapsed() >= kHalfPeriodMs - 200, qPrintable(QString::number(sincePeak.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(pulse() < kPulseStep, kHalfPeriodMs + kSlackMs);
+    QVERIFY2(sincePeak.elapsed() >= kHalfPeriodMs - 400, qPrintable(QString::number(sincePeak.elapsed())));
     QCOMPARE(glow->opacity(), 0.4 + 0.3 * pulse());
 
     // Where the breathing should be, by the clock, this many milliseconds after that peak.
@@ -258,7 +260,7 @@ void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
     QCOMPARE(pulse(), resting);
     QVERIFY(m_screen->click("navConnect"));
     QTRY_VERIFY(running());
-    QTest::qWait(50); // a few animation ticks
+    QTest::qWait(50); // the first step is taken at once
     QVERIFY2(std::abs(pulse() - expectedPulse(sincePeak.elapsed())) < kPulseTolerance,
              qPrintable(QStringLiteral("pulse %1, by the clock %2").arg(pulse()).arg(expectedPulse(sincePeak.elapsed()))));
 
