@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "main/frame_watch.h"
 #include "main/tavrine_app.h"
+#include "services/tls_trust.h"
 #include "theme/app_theme.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,10 @@ namespace {
 const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
                                     QStringLiteral("Close the window after <ms> milliseconds (smoke tests)."),
                                     QStringLiteral("ms"));
+// After the first frame, the TLS settings are built once the frame's own work has settled.
+constexpr int kTlsAfterFirstFrameMs = 50;
+constexpr int kLongestTlsHoldMs = 1000;
+
 const QCommandLineOption kQuitAfterFirstFrame(QStringLiteral("quit-after-first-frame"),
                                               QStringLiteral("Close the window once its first frame is on screen "
                                                              "(start-up benchmark, smoke tests)."));
@@ -70,14 +75,21 @@ int main(int argc, char *argv[])
     parser.process(application);
     const auto &quitAfter = kQuitAfter;
 
-    tavrine::AppTheme::installFonts();
+    tavrine::AppTheme::registerFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
+    // The first frame needs no TLS: the start-up requests wait until it is on screen (or, for a
+    // window that starts hidden, until kLongestTlsHoldMs have passed).
+    tavrine::TlsTrust::holdBuilds();
     tavrine::TavrineApp root;
     if (!root.show())
         return 1;
 
     tavrine::FrameWatch frames(qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst()));
+    QObject::connect(&frames, &tavrine::FrameWatch::framePresented, &application, [] {
+        QTimer::singleShot(kTlsAfterFirstFrameMs, &tavrine::TlsTrust::releaseBuilds);
+    }, Qt::SingleShotConnection);
+    QTimer::singleShot(kLongestTlsHoldMs, &tavrine::TlsTrust::releaseBuilds);
     if (parser.isSet(kQuitAfterFirstFrame))
         frames.quitAfterFirstFrame();
     frames.reportAtQuitIfAsked();

@@ -19,19 +19,21 @@ void registerEmbeddedFonts()
 
 } // namespace
 
-QStringList AppTheme::installFonts()
+void AppTheme::registerFonts()
 {
     // Static Google TTFs name their medium and semi-bold files "Public Sans Medium" and so
     // on in the legacy name record; the font database files them under the typographic
-    // family with their real weight, which is what the check below relies on.
-    static const bool installed = [] {
+    // family with their real weight (tst_theme checks every face with unresolvedFaces()).
+    static const bool registered = [] {
         registerEmbeddedFonts();
-        for (const auto &face : unresolvedFaces())
-            qWarning("Embedded font face %s does not resolve to its own file", qPrintable(face));
         return true;
     }();
-    Q_UNUSED(installed);
+    Q_UNUSED(registered);
+}
 
+QStringList AppTheme::installFonts()
+{
+    registerFonts();
     QStringList present;
     const auto families = QFontDatabase::families();
     for (const auto family : kFamilies) {

@@ -23,7 +23,11 @@ public:
     static constexpr std::array kWeights{QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
 
     // Registers the embedded fonts (once per process, later calls do nothing) after the
-    // application object exists. Returns which of kFamilies the font database now holds.
+    // application object exists. Cheap: it asks the font database nothing else, so the
+    // system's fonts are not enumerated before the first frame.
+    static void registerFonts();
+    // registerFonts(), then which of kFamilies the font database now holds (this lists every
+    // family on the system: for tests and diagnostics, not for start-up).
     static QStringList installFonts();
 
     // "Family weight" for each family and weight that the font database does not resolve to
