@@ -9,7 +9,9 @@
 #include <QSslCertificate>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace tavrine {
 namespace {
@@ -30,8 +32,16 @@ QSslConfiguration buildConfiguration(const QString &caFile)
     return tls;
 }
 
+// Builds asked for while the builds are held (see TlsTrust::holdBuilds). Only the
+// user-interface thread touches these, and the table below.
+bool buildsHeld = false;
+QList<std::function<void()>> &heldBuilds()
+{
+    static QList<std::function<void()>> held;
+    return held;
+}
+
 // One build per CA file for the whole process, started by the first client that needs it.
-// Only the user-interface thread touches this table.
 QFuture<QSslConfiguration> sharedBuild(const QString &caFile)
 {
     static QHash<QString, QFuture<QSslConfiguration>> builds;
@@ -42,10 +52,16 @@ QFuture<QSslConfiguration> sharedBuild(const QString &caFile)
     promise->start();
     // The global pool is drained before the application object goes, so the work never
     // outlives the process's use of OpenSSL.
-    QThreadPool::globalInstance()->start([promise, caFile] {
-        promise->addResult(buildConfiguration(caFile));
-        promise->finish();
-    });
+    auto start = [promise, caFile] {
+        QThreadPool::globalInstance()->start([promise, caFile] {
+            promise->addResult(buildConfiguration(caFile));
+            promise->finish();
+        });
+    };
+    if (buildsHeld)
+        heldBuilds().append(std::move(start));
+    else
+        start();
     builds.insert(caFile, future);
     return future;
 }
@@ -60,6 +76,18 @@ TlsTrust::TlsTrust(QString extraCaFile, QObject *parent)
         m_configuration = m_build.result();
         Q_EMIT ready();
     });
+}
+
+void TlsTrust::holdBuilds()
+{
+    buildsHeld = true;
+}
+
+void TlsTrust::releaseBuilds()
+{
+    buildsHeld = false;
+    for (const auto &start : std::exchange(heldBuilds(), {}))
+        start();
 }
 
 QCoro::Task<std::optional<QSslConfiguration>> TlsTrust::configuration()

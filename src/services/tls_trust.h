@@ -32,6 +32,13 @@ public:
     // object is destroyed before they are ready.
     [[nodiscard]] QCoro::Task<std::optional<QSslConfiguration>> configuration();
 
+    // The application holds the builds back until its window's first frame is on screen: on a
+    // machine with few cores the OpenSSL work would otherwise compete with the first frame,
+    // which needs none of it. Requests made meanwhile wait. Both are for the user-interface
+    // thread; releasing starts every build asked for so far, and later ones at once.
+    static void holdBuilds();
+    static void releaseBuilds();
+
 Q_SIGNALS:
     void ready();
 
