@@ -14,17 +14,43 @@ function(_tavrine_sandbox_client)
     target_link_libraries(tavrine_sandbox_client PUBLIC Qt6::Core Qt6::Network Qt6::Test)
 endfunction()
 
+# The network lab (tests/support/network_lab.h): its "internet" helper program and the fixture,
+# built once for every test that uses it.
+function(_tavrine_network_lab)
+    if(TARGET tavrine_network_lab)
+        return()
+    endif()
+    set(_dir ${PROJECT_SOURCE_DIR}/tests/support)
+    qt_add_executable(tavrine-test-internet ${_dir}/internet_host/main.cpp)
+    target_link_libraries(tavrine-test-internet PRIVATE Qt6::Core Qt6::Network)
+    add_library(tavrine_network_lab STATIC ${_dir}/network_lab.h ${_dir}/network_lab.cpp ${_dir}/network_guard.h)
+    target_include_directories(tavrine_network_lab PUBLIC ${_dir})
+    target_compile_definitions(tavrine_network_lab PRIVATE
+        TAVRINE_TEST_INTERNET_HOST="$<TARGET_FILE:tavrine-test-internet>")
+    target_link_libraries(tavrine_network_lab PUBLIC Qt6::Core Qt6::Network)
+    add_dependencies(tavrine_network_lab tavrine-test-internet)
+endfunction()
+
 # tavrine_add_test(NAME <name> SOURCES <files...> [LABELS <labels...>] [LOCKS <resources...>]
-#                  [TUNNEL_CLIENT] [WINDOW] [TIMEOUT <seconds>] [LIBRARIES <targets...>])
+#                  [TUNNEL_CLIENT] [WINDOW] [OWN_NETWORK] [NETWORK_LAB] [TIMEOUT <seconds>]
+#                  [LIBRARIES <targets...>])
 # One executable and one ctest test per test file. TUNNEL_CLIENT places the stand-in tunnel
 # client beside the test binary under the real client's name; LOCKS serialises tests that
 # share a machine-wide resource (the client's process name, the sandbox ports). WINDOW makes a
 # window test: the whole application against a sandbox child process (tests/connect/
 # screen_fixture.h), saving screenshots in <build>/tests/<area>/screenshots (SCREENSHOT_DIR).
+# OWN_NETWORK runs the test, when root, in a network namespace of its own (tests/support/
+# own-network.sh) and makes it refuse the machine's own namespace (network_guard.h); tests that
+# start the tunnel client or the whole application can change routes, rules and DNS, so
+# TUNNEL_CLIENT and WINDOW imply it. NETWORK_LAB links the network lab, and implies OWN_NETWORK.
 # LIBRARIES links a test of code outside the app's library (the firewall helper's) to those
 # targets instead of the app's.
 function(tavrine_add_test)
-    cmake_parse_arguments(T "TUNNEL_CLIENT;WINDOW" "NAME;TIMEOUT" "SOURCES;LABELS;LOCKS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(T "TUNNEL_CLIENT;WINDOW;OWN_NETWORK;NETWORK_LAB" "NAME;TIMEOUT"
+                          "SOURCES;LABELS;LOCKS;LIBRARIES" ${ARGN})
+    if(T_TUNNEL_CLIENT OR T_WINDOW OR T_NETWORK_LAB)
+        set(T_OWN_NETWORK ON)
+    endif()
     if(T_TUNNEL_CLIENT AND NOT COMMAND tavrine_place_tunnel_standin)
         message(STATUS "${T_NAME} left out: it needs the stand-in tunnel client (TAVRINE_BUILD_TOOLS=ON)")
         return()
@@ -58,7 +84,16 @@ function(tavrine_add_test)
         target_link_libraries(${T_NAME} PRIVATE tavrine_sandbox_client)
         target_compile_definitions(${T_NAME} PRIVATE SCREENSHOT_DIR="${_screenshot_dir}")
     endif()
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(T_NETWORK_LAB)
+        _tavrine_network_lab()
+        target_link_libraries(${T_NAME} PRIVATE tavrine_network_lab)
+    endif()
+    if(T_OWN_NETWORK)
+        target_compile_definitions(${T_NAME} PRIVATE TAVRINE_TEST_OWN_NETWORK)
+        add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-network.sh $<TARGET_FILE:${T_NAME}>)
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()

@@ -1,6 +1,8 @@
 // Runs the usque stand-in as a real child process and checks what the app's
 // driver relies on: identity files, exit codes and texts, and signal handling.
 
+#include "network_guard.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -354,6 +356,10 @@ void TstUsqueStandin::tunDeviceLivesWhileRunning()
 #ifndef Q_OS_LINUX
     QSKIP("the stand-in creates a TUN device on Linux only");
 #else
+    // A TUN device with addresses adds routes: never in the machine's own namespace.
+    if (::geteuid() == 0 && tavrine::test::inMachineNetworkNamespace())
+        QFAIL("as root this test runs only in a network namespace of its own: run it through ctest "
+              "or under tests/support/own-network.sh");
     writeIdentity();
     QProcess& process = start({u"run"_s, u"-c"_s, kConfigToken},
                               {u"TUN=1"_s, u"TUN_NAME=tvrntest%d"_s, u"TUN_ADDRESS=10.213.77.1"_s,

@@ -5,6 +5,8 @@
 // Call isolateUserFolders() at the start of main, before the application object exists. A
 // program started by a test with TAVRINE_TEST_KEEP_FOLDERS set keeps the folders it inherits.
 
+#include "network_guard.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
@@ -33,11 +35,19 @@ inline void isolateUserFolders()
 
 } // namespace tavrine::test
 
+// Tests declared with OWN_NETWORK (tests/TavrineTests.cmake) refuse the machine's own network as root.
+#ifdef TAVRINE_TEST_OWN_NETWORK
+#define TAVRINE_TEST_NETWORK_GUARD(program) tavrine::test::refuseMachineNetworkNamespace(program)
+#else
+#define TAVRINE_TEST_NETWORK_GUARD(program)
+#endif
+
 // QTEST_MAIN for this project: isolated folders, the static QML module, an application object.
 #define TAVRINE_TEST_MAIN(TestObject, ApplicationType)                                                                 \
     Q_IMPORT_QML_PLUGIN(TavrinePlugin)                                                                                 \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
+        TAVRINE_TEST_NETWORK_GUARD(argv[0]);                                                                           \
         tavrine::test::isolateUserFolders();                                                                           \
         ApplicationType app(argc, argv);                                                                               \
         app.setOrganizationName(QStringLiteral("Tavrine"));                                                            \

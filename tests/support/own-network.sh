@@ -1,0 +1,31 @@
+#!/bin/sh
+# Runs a test command in a network namespace of its own, so that nothing it does to links,
+# routes, firewall rules or the resolver can reach the machine's own network. Only root can
+# make a namespace; anyone else runs the command as it is, and then has no right to change
+# the network either.
+#
+# Inside: a fresh network namespace with loopback up (the sandbox backend and the local test
+# servers listen there) and a private mount namespace in which /sys is mounted again, because
+# /sys/class/net lists the interfaces of the namespace that mounted sysfs, not of the reader.
+# The cgroup tree is bound back into the new /sys unchanged. Both namespaces end with the last
+# process in them, so nothing is left behind even when the test is killed.
+#
+# The namespace left behind is named in TAVRINE_OUTER_NETWORK_NAMESPACE (its inode), for the
+# guard in network_guard.h where process 1's namespace cannot be read.
+#
+# Usage: own-network.sh <program> [arguments...]
+set -eu
+[ "$(id -u)" = 0 ] || exec "$@"
+TAVRINE_OUTER_NETWORK_NAMESPACE=$(stat -L -c %i /proc/self/ns/net)
+export TAVRINE_OUTER_NETWORK_NAMESPACE
+exec unshare --net --mount --propagation private -- /bin/sh -eu -c '
+    PATH=$PATH:/usr/sbin:/sbin
+    sysfs=$(mktemp -d)
+    mount -t sysfs sysfs "$sysfs"
+    if [ -d /sys/fs/cgroup ] && [ -d "$sysfs/fs/cgroup" ]; then
+        mount --rbind /sys/fs/cgroup "$sysfs/fs/cgroup"
+    fi
+    mount --move "$sysfs" /sys
+    rmdir "$sysfs"
+    ip link set lo up
+    exec "$@"' own-network "$@"
