@@ -30,15 +30,18 @@ bool hasNonEmptyKey(const QJsonObject& object)
 
 QString writeIdentityFile(const QString& path, const IdentityDetails& details)
 {
-    // Documentation addresses: the stand-in never talks to a real peer.
     QJsonObject identity{
         {"id"_L1, QUuid::createUuid().toString(QUuid::WithoutBraces)},
         {"name"_L1, details.deviceName},
         {"model"_L1, details.model},
-        {"endpoint_v4"_L1, "192.0.2.1"_L1},
-        {"endpoint_v6"_L1, "2001:db8::1"_L1},
         {"registered_at"_L1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
     };
+    // The members the real client writes for its peer (documentation addresses by default:
+    // the stand-in never talks to a real peer).
+    if (!details.endpointV4.isEmpty())
+        identity.insert("endpoint_v4"_L1, details.endpointV4);
+    if (!details.endpointV6.isEmpty())
+        identity.insert("endpoint_v6"_L1, details.endpointV6);
     if (details.withPrivateKey)
         identity.insert("private_key"_L1, QString::fromLatin1(randomBytes(kPrivateKeyBytes).toBase64()));
     const QJsonObject root = details.nestedInAccount ? QJsonObject{{"account"_L1, identity}} : identity;
@@ -50,6 +53,22 @@ QString writeIdentityFile(const QString& path, const IdentityDetails& details)
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+QStringList endpointsIn(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject identity = root.contains("account"_L1) ? root.value("account"_L1).toObject() : root;
+    QStringList endpoints;
+    for (const auto member : {"endpoint_v4"_L1, "endpoint_v6"_L1}) {
+        const QString value = identity.value(member).toString();
+        if (!value.isEmpty())
+            endpoints.append(value);
+    }
+    return endpoints;
 }
 
 bool holdsPrivateKey(const QString& path)

@@ -20,7 +20,9 @@ int runRegisterCommand(const QString& configPath, const QString& deviceName, con
         return 1;
     }
 
-    const IdentityDetails details{deviceName, model, switches.nestedIdentity, !switches.registerWithoutKey};
+    const IdentityDetails details{deviceName,          model,
+                                  switches.nestedIdentity, !switches.registerWithoutKey,
+                                  switches.endpointV4, switches.endpointV6};
     const QString error = writeIdentityFile(configPath, details);
     if (!error.isEmpty()) {
         printError(QStringLiteral("cannot write %1: %2\n").arg(configPath, error));

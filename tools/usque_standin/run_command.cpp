@@ -3,6 +3,7 @@
 #include "console_output.h"
 #include "identity_file.h"
 #include "peer_traffic.h"
+#include "self_routes.h"
 #include "termination_signals.h"
 #include "tun_device.h"
 
@@ -63,10 +64,18 @@ int runTunnelCommand(const QString& configPath, const StandinSwitches& switches)
 
     TunDevice tun;
     const QString tunError = switches.tunAllowed
-        ? tun.open(switches.tunNameTemplate, switches.tunAddress, switches.tunPeer)
+        ? tun.open(switches.tunNameTemplate, switches.tunAddress, switches.tunPeer, switches.tunAddress6)
         : u"switched off"_s;
+    SelfRoutes selfRoutes; // undone before the device closes
     if (tunError.isEmpty()) {
         printOutput(QStringLiteral("tun: %1\n").arg(tun.name()));
+        if (switches.selfRoute) {
+            const QString routeError = selfRoutes.apply(tun.name(), endpointsIn(configPath), !switches.tunAddress6.isEmpty());
+            if (!routeError.isEmpty()) {
+                printError(u"cannot route into the tunnel: "_s + routeError + u'\n');
+                return 1;
+            }
+        }
     } else if (switches.tunRequired) {
         printError(QLatin1String(kAdministratorMessage));
         return 1;

@@ -4,12 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QStringList>
-
-#include <QHostAddress>
 
 #include <limits>
 
@@ -105,6 +104,15 @@ public:
         text(name, target);
         if (!target.isEmpty() && !parseEndpoint(target))
             fail(name, target, u"ADDRESS:PORT or [IPv6]:PORT"_s);
+    }
+
+    void ipv6Address(const QString& name, QString& target)
+    {
+        text(name, target);
+        QHostAddress address;
+        if (!target.isEmpty()
+            && (!address.setAddress(target) || address.protocol() != QAbstractSocket::IPv6Protocol))
+            fail(name, target, u"an IPv6 address"_s);
     }
 
 private:
@@ -210,5 +218,9 @@ LoadedSwitches loadStandinSwitches()
     source.ipv4Address(u"TUN_PEER"_s, s.tunPeer);
     source.endpoint(u"PEER_TRAFFIC"_s, s.peerTraffic);
     source.number(u"PEER_TRAFFIC_INTERVAL_MS"_s, 10, 60000, s.peerTrafficIntervalMs);
+    source.ipv6Address(u"TUN_ADDRESS6"_s, s.tunAddress6);
+    source.flag(u"SELF_ROUTE"_s, s.selfRoute);
+    source.ipv4Address(u"ENDPOINT_V4"_s, s.endpointV4);
+    source.ipv6Address(u"ENDPOINT_V6"_s, s.endpointV6);
     return {s, source.error()};
 }

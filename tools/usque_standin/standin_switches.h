@@ -10,6 +10,14 @@
 // its good and bad moods. Each comes from the environment variable
 // USQUE_STANDIN_<NAME>, or from the key <name> of "usque-standin.json" beside the
 // executable; the environment wins.
+//
+// Tunnel modes of "run": without TUN=1 no device at all; with TUN=1 a TUN device with the
+// addresses below and no routes, as the real client's tunnel mode leaves routing to its caller;
+// with SELF_ROUTE=1 as well, it also routes like a full client: a host route for each peer
+// endpoint of its configuration file along the way the peer is reached now, then the two
+// halves of each address space it has an address for (0.0.0.0/1 and 128.0.0.0/1, ::/1 and
+// 8000::/1) into the TUN. On a clean exit it removes the host routes it added; the halves
+// go with the device.
 struct StandinSwitches
 {
     QString failRegisterText;        // FAIL_REGISTER: register fails with this text
@@ -29,6 +37,10 @@ struct StandinSwitches
     QString tunNameTemplate = QStringLiteral("tvrn%d"); // TUN_NAME
     QString tunAddress;              // TUN_ADDRESS
     QString tunPeer;                 // TUN_PEER
+    QString tunAddress6;             // TUN_ADDRESS6: the TUN's IPv6 address; without it IPv6 is off there
+    bool selfRoute = false;          // SELF_ROUTE: route like a full client (see above); needs TUN
+    QString endpointV4 = QStringLiteral("192.0.2.1");   // ENDPOINT_V4: the peer "register" writes; empty: none
+    QString endpointV6 = QStringLiteral("2001:db8::1"); // ENDPOINT_V6: likewise, IPv6
     QString logPath;                 // LOG
     // PEER_TRAFFIC: "ADDRESS:PORT" or "[IPv6]:PORT". While running, sends a small UDP datagram
     // there every PEER_TRAFFIC_INTERVAL_MS, from its own process like the real client's

@@ -49,8 +49,8 @@ QString setInterfaceAddress(int controlSocket, ifreq request, unsigned long comm
     return {};
 }
 
-// The tunnel carries IPv4 only, as a stand-in it has no use for the kernel's IPv6
-// link-local chatter (router solicitations), which would otherwise count as traffic.
+// Without an IPv6 address the stand-in has no use for the kernel's IPv6 link-local
+// chatter (router solicitations), which would otherwise count as traffic.
 void disableIpv6(const char* interfaceName)
 {
     QFile setting(QStringLiteral("/proc/sys/net/ipv6/conf/%1/disable_ipv6").arg(QString::fromLocal8Bit(interfaceName)));
@@ -58,9 +58,38 @@ void disableIpv6(const char* interfaceName)
         setting.write("1");
 }
 
-QString configureInterface(const ifreq& named, const QString& address, const QString& peer)
+// The kernel's in6_ifreq, whose header does not mix with the C library's.
+struct Ipv6AddressRequest
 {
-    disableIpv6(named.ifr_name);
+    in6_addr address;
+    quint32 prefixLength;
+    int interfaceIndex;
+};
+
+QString setIpv6Address(const ifreq& named, const QString& address)
+{
+    Ipv6AddressRequest request = {};
+    if (::inet_pton(AF_INET6, address.toLatin1().constData(), &request.address) != 1)
+        return QStringLiteral("not an IPv6 address: %1").arg(address);
+    request.prefixLength = 128;
+    const int controlSocket = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (controlSocket < 0)
+        return systemError("socket");
+    ifreq indexRequest = named;
+    QString error;
+    if (::ioctl(controlSocket, SIOCGIFINDEX, &indexRequest) != 0)
+        error = systemError("SIOCGIFINDEX");
+    request.interfaceIndex = indexRequest.ifr_ifindex;
+    if (error.isEmpty() && ::ioctl(controlSocket, SIOCSIFADDR, &request) != 0)
+        error = systemError("SIOCSIFADDR (IPv6)");
+    ::close(controlSocket);
+    return error;
+}
+
+QString configureInterface(const ifreq& named, const QString& address, const QString& peer, const QString& address6)
+{
+    if (address6.isEmpty())
+        disableIpv6(named.ifr_name);
     const int controlSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (controlSocket < 0)
         return systemError("socket");
@@ -76,12 +105,15 @@ QString configureInterface(const ifreq& named, const QString& address, const QSt
     if (error.isEmpty() && ::ioctl(controlSocket, SIOCSIFFLAGS, &flags) != 0)
         error = systemError("SIOCSIFFLAGS");
     ::close(controlSocket);
+    if (error.isEmpty() && !address6.isEmpty())
+        error = setIpv6Address(named, address6);
     return error;
 }
 
 } // namespace
 
-QString TunDevice::open(const QString& nameTemplate, const QString& address, const QString& peer)
+QString TunDevice::open(const QString& nameTemplate, const QString& address, const QString& peer,
+                        const QString& address6)
 {
     close();
     const QByteArray requestedName = nameTemplate.toLocal8Bit();
@@ -99,7 +131,7 @@ QString TunDevice::open(const QString& nameTemplate, const QString& address, con
         close();
         return error;
     }
-    if (const QString error = configureInterface(request, address, peer); !error.isEmpty()) {
+    if (const QString error = configureInterface(request, address, peer, address6); !error.isEmpty()) {
         close();
         return error;
     }
@@ -127,7 +159,7 @@ void TunDevice::close()
 
 #else // no TUN on this system
 
-QString TunDevice::open(const QString&, const QString&, const QString&)
+QString TunDevice::open(const QString&, const QString&, const QString&, const QString&)
 {
     return u"TUN devices are not supported on this system"_s;
 }

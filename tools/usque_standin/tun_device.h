@@ -20,8 +20,10 @@ public:
     TunDevice& operator=(const TunDevice&) = delete;
 
     // nameTemplate may hold "%d" for the kernel to number; address and peer are
-    // IPv4 texts or empty. Returns an empty text on success, else the reason.
-    QString open(const QString& nameTemplate, const QString& address, const QString& peer);
+    // IPv4 texts or empty, address6 an IPv6 text or empty (IPv6 is then switched off
+    // on the device). Returns an empty text on success, else the reason.
+    QString open(const QString& nameTemplate, const QString& address, const QString& peer,
+                 const QString& address6 = {});
     QString name() const { return m_name; }
 
 private:
