@@ -149,6 +149,33 @@ TunnelRouting TunnelRouter::routeThroughTunnel(const QString &tunnelInterface, c
     return result;
 }
 
+TunnelRouting TunnelRouter::adoptTunnel(const QString &tunnelInterface, const QList<QHostAddress> &peers)
+{
+    auto record = loadRecord();
+    if (record.isEmpty() || record.tunnelInterface != tunnelInterface)
+        return routeThroughTunnel(tunnelInterface, peers);
+    // Each recorded route is asserted again: one still in place stays as it is, one that went
+    // missing comes back. Only when one cannot be put back (the peer's way has changed while
+    // no window watched) is the tunnel routed afresh.
+    for (const auto &route : std::as_const(record.routes)) {
+        if (platform::addRoute(route).change == platform::RouteChange::failed)
+            return routeThroughTunnel(tunnelInterface, peers);
+    }
+    m_record = record;
+    TunnelRouting kept;
+    kept.added = record.routes;
+    const auto familyRouting = [&record](QAbstractSocket::NetworkLayerProtocol family) {
+        for (const auto &route : std::as_const(record.routes)) {
+            if (route.prefixLength == 1 && familyOf(route.network) == family)
+                return route.unreachable ? FamilyRouting::blocked : FamilyRouting::byApp;
+        }
+        return FamilyRouting::byClient;
+    };
+    kept.ipv4 = familyRouting(QAbstractSocket::IPv4Protocol);
+    kept.ipv6 = familyRouting(QAbstractSocket::IPv6Protocol);
+    return kept;
+}
+
 FamilyRouting TunnelRouter::routeFamily(QAbstractSocket::NetworkLayerProtocol family, const QString &tunnelInterface,
                                         TunnelRouting &result)
 {

@@ -63,6 +63,11 @@ public:
     // belong to a tunnel that is no longer the one being routed.
     TunnelRouting routeThroughTunnel(const QString &tunnelInterface, const QList<QHostAddress> &peers);
 
+    // For a tunnel that outlived an earlier run and is taken over: the routes recorded for this
+    // interface are kept (any that went missing are put back); a record for another interface,
+    // or one that cannot be put back, makes way for fresh routing.
+    TunnelRouting adoptTunnel(const QString &tunnelInterface, const QList<QHostAddress> &peers);
+
     RouteRecord recorded() const;
 
     // Removes the recorded routes, newest first, and forgets those that are gone. Returns what

@@ -252,6 +252,38 @@ private Q_SLOTS:
         QTRY_COMPARE(NetworkLab::routeTable(), routesBefore);
     }
 
+    // A tunnel that outlived the window is taken over with its routes: kept as they are, and
+    // one that went missing meanwhile put back.
+    void anAdoptedTunnelKeepsItsRoutes()
+    {
+        NetworkLab network;
+        QVERIFY2(network.ready(), qPrintable(network.error()));
+        TunnelClient client({QStringLiteral("TUN_ADDRESS6=") + kTunnelV6});
+        QVERIFY2(client.error.isEmpty(), qPrintable(client.error));
+        const auto peers = tavrine::tunnelPeerAddressesInFile(client.configPath);
+        QVERIFY(TunnelRouter().routeThroughTunnel(client.tunnelInterface, peers).complete());
+        const auto routed = NetworkLab::routeTable();
+
+        TunnelRouter nextRun;
+        auto adopted = nextRun.adoptTunnel(client.tunnelInterface, peers);
+        QVERIFY2(adopted.complete(), qPrintable(adopted.error));
+        QCOMPARE(adopted.ipv4, FamilyRouting::byApp);
+        QCOMPARE(adopted.ipv6, FamilyRouting::byApp);
+        QCOMPARE(adopted.added, nextRun.recorded().routes);
+        QCOMPARE(NetworkLab::routeTable(), routed);
+
+        QCOMPARE(NetworkLab::runIp({QStringLiteral("route"), QStringLiteral("del"), QStringLiteral("128.0.0.0/1"),
+                                    QStringLiteral("dev"), client.tunnelInterface}),
+                 QString());
+        QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
+        adopted = TunnelRouter().adoptTunnel(client.tunnelInterface, peers);
+        QVERIFY2(adopted.complete(), qPrintable(adopted.error));
+        QCOMPARE(NetworkLab::routeTable(), routed);
+        QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), client.tunnelInterface);
+
+        QCOMPARE(TunnelRouter().removeRecorded(), QString());
+    }
+
     // Removal takes our routes only: the same destination routed by someone else stays.
     void removalLeavesOtherRoutesAlone()
     {
