@@ -10,6 +10,12 @@
 # The cgroup tree is bound back into the new /sys unchanged. Both namespaces end with the last
 # process in them, so nothing is left behind even when the test is killed.
 #
+# The resolver is not part of a network namespace: /etc/resolv.conf is the machine's file and
+# systemd-resolved the machine's service. Inside, the resolver file is a private copy (on a
+# tmpfs of the mount namespace, gone with it) mounted over the real one, and resolved's socket
+# folder is hidden behind an empty tmpfs, so code that points DNS at a tunnel changes only the
+# copy.
+#
 # The namespace left behind is named in TAVRINE_OUTER_NETWORK_NAMESPACE (its inode), for the
 # guard in network_guard.h where process 1's namespace cannot be read.
 #
@@ -27,5 +33,16 @@ exec unshare --net --mount --propagation private -- /bin/sh -eu -c '
     fi
     mount --move "$sysfs" /sys
     rmdir "$sysfs"
+    private=$(mktemp -d)
+    mount -t tmpfs -o size=1m,mode=755 tavrine-resolver "$private"
+    if [ -e /etc/resolv.conf ]; then
+        cat /etc/resolv.conf > "$private/resolv.conf"
+        mount --bind "$private/resolv.conf" /etc/resolv.conf
+    fi
+    umount -l "$private" # the copy stays mounted over the resolver file
+    rmdir "$private"
+    if [ -d /run/systemd/resolve ]; then
+        mount -t tmpfs -o size=1m tavrine-no-resolved /run/systemd/resolve
+    fi
     ip link set lo up
     exec "$@"' own-network "$@"
