@@ -64,7 +64,7 @@ int runTunnelCommand(const QString& configPath, const StandinSwitches& switches)
 
     TunDevice tun;
     const QString tunError = switches.tunAllowed
-        ? tun.open(switches.tunNameTemplate, switches.tunAddress, switches.tunPeer, switches.tunAddress6)
+        ? tun.open(switches.tunNameTemplate, switches.tunAddress, switches.tunPeer, switches.tunAddress6, !switches.tunDown)
         : u"switched off"_s;
     SelfRoutes selfRoutes; // undone before the device closes
     if (tunError.isEmpty()) {

@@ -220,6 +220,7 @@ LoadedSwitches loadStandinSwitches()
     source.number(u"PEER_TRAFFIC_INTERVAL_MS"_s, 10, 60000, s.peerTrafficIntervalMs);
     source.ipv6Address(u"TUN_ADDRESS6"_s, s.tunAddress6);
     source.flag(u"SELF_ROUTE"_s, s.selfRoute);
+    source.flag(u"TUN_DOWN"_s, s.tunDown);
     source.ipv4Address(u"ENDPOINT_V4"_s, s.endpointV4);
     source.ipv6Address(u"ENDPOINT_V6"_s, s.endpointV6);
     return {s, source.error()};

@@ -38,6 +38,7 @@ struct StandinSwitches
     QString tunAddress;              // TUN_ADDRESS
     QString tunPeer;                 // TUN_PEER
     QString tunAddress6;             // TUN_ADDRESS6: the TUN's IPv6 address; without it IPv6 is off there
+    bool tunDown = false;            // TUN_DOWN: the TUN is left down, so nothing can be routed into it
     bool selfRoute = false;          // SELF_ROUTE: route like a full client (see above); needs TUN
     QString endpointV4 = QStringLiteral("192.0.2.1");   // ENDPOINT_V4: the peer "register" writes; empty: none
     QString endpointV6 = QStringLiteral("2001:db8::1"); // ENDPOINT_V6: likewise, IPv6

@@ -86,7 +86,8 @@ QString setIpv6Address(const ifreq& named, const QString& address)
     return error;
 }
 
-QString configureInterface(const ifreq& named, const QString& address, const QString& peer, const QString& address6)
+QString configureInterface(const ifreq& named, const QString& address, const QString& peer, const QString& address6,
+                           bool up)
 {
     if (address6.isEmpty())
         disableIpv6(named.ifr_name);
@@ -99,10 +100,10 @@ QString configureInterface(const ifreq& named, const QString& address, const QSt
     if (error.isEmpty() && !peer.isEmpty())
         error = setInterfaceAddress(controlSocket, named, SIOCSIFDSTADDR, peer);
     ifreq flags = named;
-    if (error.isEmpty() && ::ioctl(controlSocket, SIOCGIFFLAGS, &flags) != 0)
+    if (error.isEmpty() && up && ::ioctl(controlSocket, SIOCGIFFLAGS, &flags) != 0)
         error = systemError("SIOCGIFFLAGS");
     flags.ifr_flags |= IFF_UP | IFF_RUNNING;
-    if (error.isEmpty() && ::ioctl(controlSocket, SIOCSIFFLAGS, &flags) != 0)
+    if (error.isEmpty() && up && ::ioctl(controlSocket, SIOCSIFFLAGS, &flags) != 0)
         error = systemError("SIOCSIFFLAGS");
     ::close(controlSocket);
     if (error.isEmpty() && !address6.isEmpty())
@@ -113,7 +114,7 @@ QString configureInterface(const ifreq& named, const QString& address, const QSt
 } // namespace
 
 QString TunDevice::open(const QString& nameTemplate, const QString& address, const QString& peer,
-                        const QString& address6)
+                        const QString& address6, bool up)
 {
     close();
     const QByteArray requestedName = nameTemplate.toLocal8Bit();
@@ -131,7 +132,7 @@ QString TunDevice::open(const QString& nameTemplate, const QString& address, con
         close();
         return error;
     }
-    if (const QString error = configureInterface(request, address, peer, address6); !error.isEmpty()) {
+    if (const QString error = configureInterface(request, address, peer, address6, up); !error.isEmpty()) {
         close();
         return error;
     }
@@ -159,7 +160,7 @@ void TunDevice::close()
 
 #else // no TUN on this system
 
-QString TunDevice::open(const QString&, const QString&, const QString&, const QString&)
+QString TunDevice::open(const QString&, const QString&, const QString&, const QString&, bool)
 {
     return u"TUN devices are not supported on this system"_s;
 }

@@ -21,9 +21,10 @@ public:
 
     // nameTemplate may hold "%d" for the kernel to number; address and peer are
     // IPv4 texts or empty, address6 an IPv6 text or empty (IPv6 is then switched off
-    // on the device). Returns an empty text on success, else the reason.
+    // on the device). `up` false leaves the device down, as a client that failed half-way
+    // would. Returns an empty text on success, else the reason.
     QString open(const QString& nameTemplate, const QString& address, const QString& peer,
-                 const QString& address6 = {});
+                 const QString& address6 = {}, bool up = true);
     QString name() const { return m_name; }
 
 private:
