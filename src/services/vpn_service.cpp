@@ -6,6 +6,7 @@
 #include "services/api_records.h"
 #include "services/api_service.h"
 #include "services/detached_task.h"
+#include "services/tunnel_peer.h"
 #include "services/log_categories.h"
 #include "services/user_facing_error.h"
 #include "services/usque_service.h"
@@ -27,6 +28,7 @@ const QString kNotSignedInMessage = QStringLiteral("Create an account to connect
 const QString kClientMissingMessage =
     QStringLiteral("usque.exe not found next to tavrine.exe \u2014 reinstall from the release zip");
 const QString kConnectionLostMessage = QStringLiteral("Connection lost. Kill switch active.");
+const QString kNotRoutedMessage = QStringLiteral("Traffic could not be routed through the tunnel: %1");
 
 // What the controller keeps with the client's record, so a later start can carry on.
 const QString kNoteConnectedAt = QStringLiteral("connectedAt");
@@ -304,8 +306,12 @@ void VPNService::keepTunnelNotes()
 
 bool VPNService::adoptRunningTunnel()
 {
-    if (!m_usque || m_state != VPNState::disconnected || !m_usque->adoptRunningClient())
+    if (!m_usque || m_state != VPNState::disconnected)
         return false;
+    if (!m_usque->adoptRunningClient()) {
+        removeTunnelRoutes(); // left by a tunnel that ended while no window watched
+        return false;
+    }
     const auto notes = m_usque->clientNotes();
     const auto interfaceName = notes.value(kNoteInterface).toString();
     if (!interfaceName.isEmpty()) {
@@ -313,6 +319,13 @@ bool VPNService::adoptRunningTunnel()
                                          notes.value(kNoteBaselineReceived).toString().toLongLong()});
     }
     m_usqueActive = true;
+    if (const auto failure = routeIntoTunnel(true)) {
+        // Its traffic would not (all) go through it: it is taken down rather than called connected.
+        m_goal = Goal::down;
+        m_errorMessage = failure;
+        startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking down a tunnel that could not be routed"));
+        return true;
+    }
     m_goal = Goal::up;
     m_runningTunnel = m_wantedTunnel;
     enter(VPNState::connected);
@@ -339,6 +352,13 @@ QCoro::Task<> VPNService::connectDesktop()
         throw StartAborted();
     m_usqueActive = true;
     m_traffic.attachAfterStart();
+    const auto failure = routeIntoTunnel(false);
+    if (!failure)
+        co_return;
+    // Connected would be a lie while traffic leaves outside the tunnel: the tunnel goes down
+    // again, with whatever routes went in, and the connect fails.
+    co_await disconnectDesktop();
+    throw DriverException(*failure);
 }
 
 QCoro::Task<> VPNService::disconnectDesktop()
@@ -346,8 +366,36 @@ QCoro::Task<> VPNService::disconnectDesktop()
     QPointer self(this);
     if (m_usque)
         co_await m_usque->disconnect();
-    if (self)
-        m_usqueActive = false;
+    if (!self)
+        co_return;
+    m_usqueActive = false;
+    removeTunnelRoutes();
+}
+
+std::optional<QString> VPNService::routeIntoTunnel(bool adopting)
+{
+    const auto &interfaceName = m_traffic.tunnelInterface();
+    if (!interfaceName || !m_usque) {
+        // Without a new interface of its own there is nothing to route into; the client runs
+        // in some other mode (a proxy), or its device could not be told apart.
+        qCWarning(lcTunnel) << "no tunnel interface found: traffic is left to the client's own routing";
+        return std::nullopt;
+    }
+    const auto peers = tunnelPeerAddressesInFile(m_usque->configPath());
+    const auto routing =
+        adopting ? m_routing.adoptTunnel(*interfaceName, peers) : m_routing.routeThroughTunnel(*interfaceName, peers);
+    qCInfo(lcTunnel).noquote() << "tunnel" << *interfaceName << "- IPv4:" << familyRoutingText(routing.ipv4)
+                               << "- IPv6:" << familyRoutingText(routing.ipv6) << "-" << routing.added.size()
+                               << "routes added";
+    if (routing.complete())
+        return std::nullopt;
+    return kNotRoutedMessage.arg(routing.error);
+}
+
+void VPNService::removeTunnelRoutes()
+{
+    if (const auto failure = m_routing.removeRecorded(); !failure.isEmpty())
+        qCWarning(lcTunnel) << "routes of the tunnel could not all be removed; the next start tries again:" << failure;
 }
 
 QCoro::Task<> VPNService::disconnectThroughWarpCli()
@@ -555,6 +603,9 @@ QCoro::Task<> VPNService::checkTunnel()
         co_return;
 
     m_usqueActive = false;
+    // The routes into the tunnel went with its device; the peer's host routes are taken too. A
+    // restart routes afresh.
+    removeTunnelRoutes();
     if (!killSwitch()) {
         m_goal = Goal::down;
         enter(VPNState::disconnected);

@@ -18,6 +18,7 @@
 #include "services/connection_settings.h"
 #include "services/server_catalogue.h"
 #include "services/traffic_counter.h"
+#include "services/tunnel_routing.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -157,6 +158,12 @@ private:
     [[nodiscard]] QCoro::Task<> autoConnectAfterDelay();
     bool warpCliPresent() const;
     void keepTunnelNotes();
+    // Routes the internet's traffic into the tunnel interface once it is known (or, for a
+    // tunnel taken over from an earlier run, keeps the routes recorded for it). The failure's
+    // text for the user, or nothing when the traffic goes through the tunnel.
+    std::optional<QString> routeIntoTunnel(bool adopting);
+    // Removes exactly the routes added for the tunnel (by this run or an earlier one).
+    void removeTunnelRoutes();
 
     void startTimers();
     void stopTimers();
@@ -170,6 +177,7 @@ private:
     QPointer<UsqueService> m_usque;
     QPointer<AccountService> m_accountService;
     TrafficCounter m_traffic;
+    TunnelRouter m_routing;
     ServerCatalogue m_catalogue;
     ConnectionSettings m_settings;
 
