@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite headless: the plain suite through ctest, then
-# the fuzz targets for a few seconds each (tools/run-fuzz.sh), and with TAVRINE_SANITIZED=1 the
-# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (tools/run-sanitized-
-# tests.sh). The keychain tests need a Secret Service: each suite runs inside its own D-Bus
-# session with an unlocked gnome-keyring, both gone when it ends. Arguments go to the ctest runs.
+# Installs, builds and runs the whole test suite headless: the plain suite through ctest, the
+# tests of the tunnel's lifecycle built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (tools/run-sanitized-tests.sh), then the fuzz targets for a few seconds each
+# (tools/run-fuzz.sh). The keychain tests need a Secret Service: each suite runs inside its own
+# D-Bus session with an unlocked gnome-keyring, both gone when it ends. Arguments go to the
+# ctest runs.
 #
-# TAVRINE_FUZZ=0 leaves the fuzzing out (for a quick local run).
+# TAVRINE_SANITIZED=0 and TAVRINE_FUZZ=0 leave those passes out (for a quick local run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAVRINE_BUILD_DIR:-"$root/build"}
@@ -29,8 +30,7 @@ step() {
 
 step "test suite" dbus-run-session -- "$root/tools/with-test-keyring.sh" \
     ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
-# Not yet on by default: the sanitized suite has not had its first full run.
-if [ "${TAVRINE_SANITIZED:-0}" != 0 ]; then
+if [ "${TAVRINE_SANITIZED:-1}" != 0 ]; then
     step "test suite under sanitizers" dbus-run-session -- "$root/tools/with-test-keyring.sh" \
         "$root/tools/run-sanitized-tests.sh" "$@"
 fi
