@@ -12,6 +12,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qml6-module-qttest qml6-module-qtquick-shapes
+    qml6-module-qtqml qml6-module-qtqml-models
     libsecret-1-0 libsecret-tools gnome-keyring dbus
     g++-mingw-w64-x86-64-posix iproute2 libnftables-dev
     ccache clang-14 libfuzzer-14-dev
