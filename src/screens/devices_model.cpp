@@ -1,9 +1,9 @@
 #include "screens/devices_model.h"
 
 #include "services/api_service.h"
+#include "services/log_categories.h"
 #include "services/user_facing_error.h"
 
-#include <QDebug>
 #include <QVariantMap>
 
 #include <exception>
@@ -149,7 +149,7 @@ QCoro::Task<> DevicesModel::load(QPointer<DevicesModel> model)
                 co_return;
             entries = joinDeviceEntries(records, client->deviceId(), client->getDeviceNames());
         } catch (const std::exception &error) {
-            qDebug().noquote() << "devices: the list did not load:" << failureText(error);
+            qCDebug(lcAccount).noquote() << "devices: the list did not load:" << failureText(error);
         }
     }
     if (model)
@@ -177,7 +177,7 @@ QCoro::Task<> DevicesModel::removeFlow(QPointer<DevicesModel> model, QString id)
             co_await client->removeDevice(id);
             removed = true;
         } catch (const std::exception &error) {
-            qDebug().noquote() << "devices: the removal failed:" << failureText(error);
+            qCDebug(lcAccount).noquote() << "devices: the removal failed:" << failureText(error);
         }
     }
     if (!model)

@@ -208,8 +208,13 @@ QCoro::Task<bool> AccountService::signIn(Flow flow, QString accountId, QString p
     }
     if (!self)
         co_return false;
-    if (failure)
+    const auto what = flow == Flow::create ? QStringLiteral("Account creation") : QStringLiteral("Login");
+    if (failure) {
         m_error = failure;
+        qCInfo(lcAccount).noquote() << what << "failed:" << *failure;
+    } else {
+        qCInfo(lcAccount).noquote() << what << "succeeded";
+    }
     notify();
     co_return !failure;
 }
@@ -231,6 +236,7 @@ QCoro::Task<> AccountService::logout()
     if (!self)
         co_return;
     m_account.reset();
+    qCInfo(lcAccount) << "Signed out";
     notify();
 }
 

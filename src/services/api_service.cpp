@@ -1,11 +1,11 @@
 #include "services/api_service.h"
 
 #include "services/api_exception.h"
+#include "services/log_categories.h"
 #include "services/next_emission.h"
 #include "services/reply_body_limit.h"
 #include "services/tls_trust.h"
 
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -144,12 +144,12 @@ QCoro::Task<> ApiService::init()
     } catch (const CredentialStoreError &error) {
         if (!self)
             co_return;
-        qDebug().noquote() << QStringLiteral("The credential store failed (%1); going on with the sign-in held now")
+        qCDebug(lcApi).noquote() << QStringLiteral("The credential store failed (%1); going on with the sign-in held now")
                                   .arg(QString::fromStdString(error.what()));
     }
     if (token && !isUsableAccessToken(*token)) {
         // Only a usable token was ever stored; this one was changed outside the application.
-        qDebug().noquote() << QStringLiteral("The stored token cannot go into a header; going on without it");
+        qCDebug(lcApi).noquote() << QStringLiteral("The stored token cannot go into a header; going on without it");
         token.reset();
     }
     m_accessToken = token;
@@ -245,7 +245,7 @@ QCoro::Task<ApiService::AttemptOutcome> ApiService::attempt(QString base, QByteA
 {
     const QUrl url(base + path, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Backend address %1 is malformed").arg(base);
+        qCDebug(lcApi).noquote() << QStringLiteral("Backend address %1 is malformed").arg(base);
         co_return AttemptOutcome{};
     }
     QPointer self(this);
@@ -275,21 +275,24 @@ QCoro::Task<ApiService::AttemptOutcome> ApiService::attempt(QString base, QByteA
         co_return AttemptOutcome{}; // the HTTP client went away with the service
 
     if (deadline->expired()) {
-        qDebug().noquote() << QStringLiteral("%1 %2: no answer in time").arg(QString::fromLatin1(method), base);
+        qCDebug(lcApi).noquote() << QStringLiteral("%1 %2%3: no answer in time").arg(QString::fromLatin1(method), base, path);
         co_return AttemptOutcome{std::nullopt, AttemptFailure::TimedOut};
     }
     if (sizeLimit->exceeded()) {
         // Like a body that never ends: this base gave no usable answer, the other may.
-        qDebug().noquote() << QStringLiteral("%1 %2: response body over %3 bytes, refused")
-                                  .arg(QString::fromLatin1(method), base)
+        qCDebug(lcApi).noquote() << QStringLiteral("%1 %2%3: response body over %4 bytes, refused")
+                                  .arg(QString::fromLatin1(method), base, path)
                                   .arg(kMaxResponseBodyBytes);
         co_return AttemptOutcome{};
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()))) {
-        qDebug().noquote() << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), base, reply->errorString());
+        qCDebug(lcApi).noquote() << QStringLiteral("%1 %2%3: %4")
+                                        .arg(QString::fromLatin1(method), base, path, reply->errorString());
         co_return AttemptOutcome{};
     }
+    // Method, address and status only: headers and bodies carry the key, the token and the PIN.
+    qCDebug(lcApi).noquote() << QStringLiteral("%1 %2%3: %4").arg(QString::fromLatin1(method), base, path).arg(status.toInt());
     co_return AttemptOutcome{ApiResponse{status.toInt(), reply->rawHeaderPairs(), reply->readAll()}};
 }
 

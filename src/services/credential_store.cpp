@@ -1,8 +1,8 @@
 #include "services/credential_store.h"
 
+#include "services/log_categories.h"
 #include "services/next_emission.h"
 
-#include <QDebug>
 #include <QPointer>
 
 #include <qt6keychain/keychain.h>
@@ -141,7 +141,7 @@ QCoro::Task<> KeychainCredentialStore::remove(QString key)
 void KeychainCredentialStore::fallBackToMemory(const QString &reason)
 {
     m_inMemory = true;
-    qDebug().noquote() << QStringLiteral("No protected credential store answered (%1); the sign-in is kept "
+    qCDebug(lcAccount).noquote() << QStringLiteral("No protected credential store answered (%1); the sign-in is kept "
                                          "in memory for this run only")
                               .arg(reason);
 }

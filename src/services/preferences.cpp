@@ -1,8 +1,7 @@
 #include "services/preferences.h"
 
 #include "platform/owner_only_file.h"
-
-#include <QDebug>
+#include "services/log_categories.h"
 
 namespace tavrine {
 
@@ -13,7 +12,7 @@ Preferences::Preferences()
     // It holds the account ID and the device ID. Writes replace the file by a new one that
     // takes over the rights of the old, so making it private once here is enough.
     if (!platform::restrictToOwner(m_settings.fileName()))
-        qDebug().noquote() << QStringLiteral("Could not make %1 private to its owner").arg(m_settings.fileName());
+        qCDebug(lcApp).noquote() << QStringLiteral("Could not make %1 private to its owner").arg(m_settings.fileName());
 }
 
 bool Preferences::contains(const QString &key) const

@@ -1,8 +1,8 @@
 #include "services/tls_trust.h"
 
+#include "services/log_categories.h"
 #include "services/next_emission.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QHash>
 #include <QPromise>
@@ -24,7 +24,7 @@ QSslConfiguration buildConfiguration(const QString &caFile)
         return tls;
     const auto extraCas = QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     if (extraCas.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("No certificate in %1; trusting the system CAs only").arg(caFile);
+        qCDebug(lcApi).noquote() << QStringLiteral("No certificate in %1; trusting the system CAs only").arg(caFile);
         return tls;
     }
     // Setting a CA list ends the loading of system CAs on demand, so they are named explicitly.

@@ -1,11 +1,11 @@
 #include "services/update_service.h"
 
 #include "platform/platform.h"
-#include "services/tls_trust.h"
+#include "services/log_categories.h"
 #include "services/next_emission.h"
 #include "services/reply_body_limit.h"
+#include "services/tls_trust.h"
 
-#include <QDebug>
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<UpdateService::Fetched>> UpdateService::fetchRelease()
 {
     const QUrl url = releaseApiUrl();
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
-        qDebug().noquote() << QStringLiteral("Release feed address %1 is malformed").arg(m_options.releaseApiHost);
+        qCDebug(lcUpdate).noquote() << QStringLiteral("Release feed address %1 is malformed").arg(m_options.releaseApiHost);
         co_return std::nullopt;
     }
     QPointer self(this);
@@ -158,16 +158,16 @@ QCoro::Task<std::optional<UpdateService::Fetched>> UpdateService::fetchRelease()
     reply->deleteLater();
 
     if (expired) {
-        qDebug().noquote() << QStringLiteral("Release feed: no complete answer in time");
+        qCDebug(lcUpdate).noquote() << QStringLiteral("Release feed: no complete answer in time");
         co_return std::nullopt;
     }
     if (sizeLimit->exceeded()) {
-        qDebug().noquote() << QStringLiteral("Release feed: response body over %1 bytes, refused").arg(kMaxResponseBodyBytes);
+        qCDebug(lcUpdate).noquote() << QStringLiteral("Release feed: response body over %1 bytes, refused").arg(kMaxResponseBodyBytes);
         co_return std::nullopt;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || (status.toInt() == kHttpOk && reply->error() != QNetworkReply::NoError)) {
-        qDebug().noquote() << QStringLiteral("Release feed: %1").arg(reply->errorString());
+        qCDebug(lcUpdate).noquote() << QStringLiteral("Release feed: %1").arg(reply->errorString());
         co_return std::nullopt;
     }
     co_return Fetched{status.toInt(), reply->readAll()};
@@ -200,7 +200,7 @@ QCoro::Task<bool> UpdateService::install(UpdateInfo info)
             target = page;
     }
     if (!target) {
-        qDebug().noquote() << QStringLiteral("Release %1: no address that may be opened").arg(info.build());
+        qCDebug(lcUpdate).noquote() << QStringLiteral("Release %1: no address that may be opened").arg(info.build());
         co_return false;
     }
     try {

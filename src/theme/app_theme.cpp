@@ -1,5 +1,7 @@
 #include "theme/app_theme.h"
 
+#include "services/log_categories.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,7 +15,7 @@ void registerEmbeddedFonts()
     const auto files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.ttf")});
     for (const auto &file : files) {
         if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file) < 0)
-            qWarning("Could not load embedded font %s", qPrintable(file));
+            qCWarning(lcApp, "Could not load embedded font %s", qPrintable(file));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/app_icon.h"
 
+#include "services/log_categories.h"
 #include "widgets/app_icon_glyphs.h"
 
 #include <QPainter>
@@ -19,7 +20,7 @@ void AppIcon::setName(const QString &name)
         return;
     // Said here rather than in paint(), which runs on the render thread.
     if (!name.isEmpty() && !isKnownAppIcon(name))
-        qWarning("AppIcon: no glyph called \"%s\"", qPrintable(name));
+        qCWarning(lcApp, "AppIcon: no glyph called \"%s\"", qPrintable(name));
     m_name = name;
     update();
     Q_EMIT nameChanged();
