@@ -1,7 +1,10 @@
 #include "services/support_service.h"
 
-#include <QDebug>
+#include "services/app_log.h"
+#include "services/log_categories.h"
+
 #include <QDesktopServices>
+#include <QDir>
 
 namespace tavrine {
 
@@ -49,9 +52,24 @@ QString SupportService::mailLink(QStringView subject, QStringView body)
            + encodeUriComponent(body);
 }
 
+QString SupportService::bugReportBody()
+{
+    return kBugReportBody.toString()
+           + QStringLiteral("\n\nLogs to attach (they hold no passwords, PINs or keys):\n%1\n%2\n")
+                 .arg(QDir::toNativeSeparators(app_log::filePath()),
+                      QDir::toNativeSeparators(app_log::tunnelClientLogPath()));
+}
+
 bool SupportService::reportBug()
 {
-    return open(mailLink(kBugReportSubject, kBugReportBody));
+    return open(mailLink(kBugReportSubject, bugReportBody()));
+}
+
+bool SupportService::openLogFolder()
+{
+    const auto folder = app_log::folder();
+    QDir().mkpath(folder);
+    return launch(QUrl::fromLocalFile(folder));
 }
 
 bool SupportService::sendSuggestion()
@@ -83,7 +101,7 @@ bool SupportService::open(const QString &link)
     if (launch(url))
         return true;
     // Some mail programs refuse links with a subject or body; a plain message still reaches us.
-    qDebug().noquote() << QStringLiteral("The mail program refused the prepared message; opening a plain one");
+    qCDebug(lcApp).noquote() << QStringLiteral("The mail program refused the prepared message; opening a plain one");
     return launch(QUrl(bareMailLink(), QUrl::StrictMode));
 }
 

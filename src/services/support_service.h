@@ -2,6 +2,7 @@
 
 // "Report a Bug" and "Send a Suggestion": a prepared message to the support address, handed to
 // the user's mail program as a "mailto:" link. No mail is sent from here and nothing is kept.
+// The bug report says where the logs are; a mail link cannot attach files, so the user does.
 
 #include "build_settings.h"
 
@@ -24,9 +25,15 @@ public:
     static constexpr QStringView kSuggestionSubject = u"Tavrine VPN — Suggestion";
     static constexpr QStringView kSuggestionBody = u"Your suggestion:\n\n";
 
+    // The bug report's text: the questions above, then where the logs are to attach.
+    static QString bugReportBody();
+
     // Both return true when a mail program was opened. The launcher answers synchronously.
     static bool reportBug();
     static bool sendSuggestion();
+    // Opens the folder of the application's log in the file manager (made first if need be);
+    // true when the launcher took it.
+    static bool openLogFolder();
 
     // Opens `link`; when the launcher refuses it, opens the bare link to the support address
     // (no subject, no body) instead. False when neither was opened.

@@ -396,7 +396,7 @@ void SettingsScreenTest::mailLinksGoToTheLauncher()
     QVERIFY(tap("suggestionTile"));
     QCOMPARE(launched.size(), 2);
     QCOMPARE(launched[0].toString(QUrl::FullyEncoded),
-             SupportService::mailLink(SupportService::kBugReportSubject, SupportService::kBugReportBody));
+             SupportService::mailLink(SupportService::kBugReportSubject, SupportService::bugReportBody()));
     QCOMPARE(launched[1].toString(QUrl::FullyEncoded),
              SupportService::mailLink(SupportService::kSuggestionSubject, SupportService::kSuggestionBody));
     QVERIFY(reveal("supportTile"));

@@ -56,9 +56,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bugReport");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
+        // The test's own data folder (test_environment.h) holds the logs.
+        const auto data = qEnvironmentVariable("XDG_DATA_HOME");
         QTest::addRow("bug report") << true << QStringLiteral("Tavrine VPN — Bug report")
-                                    << QStringLiteral(
-                                           "Describe the bug:\n\n\nSteps to reproduce:\n\n\nDevice / app version: ");
+                                    << QStringLiteral("Describe the bug:\n\n\nSteps to reproduce:\n\n\nDevice / app version: "
+                                                      "\n\nLogs to attach (they hold no passwords, PINs or keys):\n"
+                                                      "%1/Tavrine/logs/tavrine.log\n%1/Tavrine/usque.log\n")
+                                           .arg(data);
         QTest::addRow("suggestion") << false << QStringLiteral("Tavrine VPN — Suggestion")
                                     << QStringLiteral("Your suggestion:\n\n");
     }

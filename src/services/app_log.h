@@ -1,0 +1,33 @@
+#pragma once
+
+// Where the application's log lives and how messages reach it. `install` makes every Qt
+// message of the process (qCDebug and friends, and Qt's own warnings) go to a bounded, rotating
+// file in the user's data folder as well as to wherever it went before (the console). A user
+// sends that file with a bug report; Settings opens its folder.
+//
+// The tunnel client writes its own output into a file of its own in the private configuration
+// folder (beside its identity); `tunnelClientLogPath` names it for the bug report.
+
+#include "services/log_file.h"
+
+#include <QString>
+
+namespace tavrine::app_log {
+
+// "<user data>/Tavrine/logs": the folder the Settings entry opens.
+QString folder();
+// "<folder>/tavrine.log": the newest messages; older ones in "tavrine.log.1", ".2".
+QString filePath();
+// "<user data>/Tavrine/usque.log": the tunnel client's own output.
+QString tunnelClientLogPath();
+
+// From here on every message is also written to `file` (by default filePath()); the previous
+// handler still gets it too. Call once, early in main; later calls replace the file.
+void install(const QString &file = filePath(), LogFileLimits limits = {});
+// Stops writing to the file; messages go only to the previous handler again.
+void uninstall();
+
+// One line as it is written: "2026-01-02T03:04:05.678Z warning tavrine.api: text".
+QString formatLine(QtMsgType type, const char *category, const QString &message);
+
+} // namespace tavrine::app_log
