@@ -22,6 +22,18 @@ BottomSheet {
         onSucceeded: sheet.close()
     }
 
+    readonly property bool loginMode: model.loginMode
+    // After the fields of the new mode have become visible.
+    onLoginModeChanged: if (opened) Qt.callLater(_focusFirstField)
+
+    // Typing starts at once: the first field of the mode takes the keyboard when the sheet
+    // opens and when the mode changes. Enter in the last field submits, as the button does.
+    function _focusFirstField() {
+        (model.loginMode ? accountIdField : createPinField).forceActiveFocus()
+    }
+
+    onOpened: _focusFirstField()
+
     contentItem: Item {
         // Follows the column's height, easing over 300 ms when the error box or the login
         // fields come and go.
@@ -97,6 +109,7 @@ BottomSheet {
             }
 
             SheetTextField {
+                id: createPinField
                 objectName: "createPinField"
                 visible: !model.loginMode
                 width: parent.width
@@ -106,9 +119,11 @@ BottomSheet {
                 obscured: true
                 text: model.createPin
                 onTextEdited: model.createPin = text
+                onAccepted: model.submit()
             }
 
             SheetTextField {
+                id: accountIdField
                 objectName: "accountIdField"
                 visible: model.loginMode
                 width: parent.width
@@ -116,9 +131,11 @@ BottomSheet {
                 prefixIcon: "person"
                 text: model.accountId
                 onTextEdited: model.accountId = text
+                onAccepted: loginPinField.forceActiveFocus()
             }
 
             SheetTextField {
+                id: loginPinField
                 objectName: "loginPinField"
                 visible: model.loginMode
                 width: parent.width
@@ -128,6 +145,7 @@ BottomSheet {
                 obscured: true
                 text: model.loginPin
                 onTextEdited: model.loginPin = text
+                onAccepted: model.submit()
             }
 
             RaisedButton {

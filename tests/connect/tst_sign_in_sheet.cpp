@@ -43,6 +43,7 @@ private Q_SLOTS:
     void createClosesTheSheetAndConnects();
     void loginAfterTheSheetWasDismissedStillConnects();
     void keyboardReachesEveryField();
+    void typingStartsAtOnceAndEnterSubmits();
 
 private:
     QObject *sheet() const { return m_screen->object("signInSheet"); }
@@ -291,6 +292,37 @@ void SignInSheetTest::keyboardReachesEveryField()
     QTest::keyClick(window, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(text(m_screen->item("signInErrorText")), QStringLiteral("Invalid Account ID or PIN"),
                               kSignInMs);
+}
+
+// Opened, the sheet has the keyboard in its first field; Enter in the last field submits as the
+// button does (in the account ID it moves on to the PIN); a mode switch moves the keyboard to
+// the new mode's first field; Escape closes the sheet.
+void SignInSheetTest::typingStartsAtOnceAndEnterSubmits()
+{
+    auto *window = m_screen->window();
+    QTRY_VERIFY(m_screen->item("createPinField")->hasActiveFocus());
+    typeKeys(window, QStringLiteral("12a4"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(text(m_screen->item("signInErrorText")), QStringLiteral("PIN must be exactly 4 digits"));
+    QCOMPARE(m_screen->backendRequests("/api/accounts/register"), 0);
+    waitForResize(); // the error box has pushed the link down
+
+    switchToLogin();
+    QTRY_VERIFY(m_screen->item("accountIdField")->hasActiveFocus());
+    typeKeys(window, QStringLiteral("0000111122223333"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY(m_screen->item("loginPinField")->hasActiveFocus());
+    QVERIFY(!model()->property("busy").toBool()); // the account ID alone submits nothing
+    typeKeys(window, QStringLiteral("1111"));
+    QTest::keyClick(window, Qt::Key_Enter); // the keypad's Enter too
+    QTRY_COMPARE_WITH_TIMEOUT(text(m_screen->item("signInErrorText")), QStringLiteral("Invalid Account ID or PIN"),
+                              kSignInMs);
+    QTRY_COMPARE(m_screen->backendRequests("/api/accounts/login"), 1);
+
+    QVERIFY(m_screen->item("loginPinField")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!sheet());
+    QVERIFY(!m_screen->account().isSignedIn());
 }
 
 TAVRINE_TEST_MAIN(SignInSheetTest, QGuiApplication)

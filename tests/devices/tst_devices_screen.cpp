@@ -47,6 +47,7 @@ private Q_SLOTS:
     void listMarksThisDeviceAndCountsAgainstTheLimit_data();
     void listMarksThisDeviceAndCountsAgainstTheLimit();
     void renameKeepsTheNameOnThisMachineOnly();
+    void renameByKeyboard();
     void removalAsksFirstThenReloadsAndAnnounces();
     void refusedRemovalIsAnnouncedInRedWithoutReload();
     void failedLoadOffersRetry();
@@ -324,6 +325,32 @@ void DevicesScreenTest::renameKeepsTheNameOnThisMachineOnly()
 
     // Another installation still sees the backend's name.
     QCOMPARE(phone->deviceNames(), (QStringList{QStringLiteral("linux"), QStringLiteral("Pixel 8")}));
+}
+
+// The field has the keyboard as the dialog opens: Enter saves as "Save" does, Escape cancels.
+void DevicesScreenTest::renameByKeyboard()
+{
+    QVERIFY(startSignedIn());
+    auto phone = joinAccount(QStringLiteral("Pixel 8"), QStringLiteral("android"));
+    QVERIFY(phone);
+    QVERIFY(openPage());
+    QVERIFY(pageLoaded());
+
+    QVERIFY(openDialogThroughSheet(1, "deviceSheetRename", "deviceRenameDialog"));
+    QTRY_VERIFY(item(QStringLiteral("deviceNameField"))->hasActiveFocus());
+    retype(QStringLiteral("Desk phone"));
+    QTest::keyClick(m_screen->window(), Qt::Key_Return);
+    QTRY_VERIFY(!isShown("deviceRenameDialog"));
+    QVERIFY(pageLoaded());
+    QCOMPARE(tilePart(1, "deviceName"), QStringLiteral("Desk phone"));
+
+    QVERIFY(openDialogThroughSheet(1, "deviceSheetRename", "deviceRenameDialog"));
+    QTRY_VERIFY(item(QStringLiteral("deviceNameField"))->hasActiveFocus());
+    retype(QStringLiteral("Other"));
+    QTest::keyClick(m_screen->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!isShown("deviceRenameDialog"));
+    QCOMPARE(m_screen->account().api()->getDeviceNames().value(phone->deviceId()), QStringLiteral("Desk phone"));
+    QCOMPARE(tilePart(1, "deviceName"), QStringLiteral("Desk phone"));
 }
 
 void DevicesScreenTest::removalAsksFirstThenReloadsAndAnnounces()
