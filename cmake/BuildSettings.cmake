@@ -29,6 +29,9 @@ if(NOT TAVRINE_API_KEY MATCHES "^[0-9a-f]+$")
     message(FATAL_ERROR "TAVRINE_API_KEY must be lowercase hexadecimal")
 endif()
 
+# Not a deployment value: the name under which the desktop knows the application.
+set(TAVRINE_APP_ID "app.tavrine.Tavrine")
+
 # A build whose backend lives on this machine is a sandbox build; the window says so.
 set(_loopback "^https://(127\\.0\\.0\\.1|localhost|\\[::1\\])(:[0-9]+)?$")
 if(TAVRINE_API_BASE_1 MATCHES "${_loopback}" AND TAVRINE_API_BASE_2 MATCHES "${_loopback}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the app on the sandbox profile and starts it together with the local sandbox
-# backend; the stand-in tunnel client sits beside the app so Connect works. Closing the
-# window stops the sandbox too.
+# backend; the stand-in tunnel client sits beside the app so Connect works. When the app
+# ends (Quit in the tray, or closing the window), the sandbox stops too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAVRINE_BUILD_DIR:-"$root/build"}

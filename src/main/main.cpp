@@ -1,13 +1,16 @@
 // Entry point of the Tavrine VPN desktop client.
 
 #include "build_settings.h"
+#include "main/command_line.h"
+#include "main/desktop_session.h"
 #include "main/frame_watch.h"
 #include "main/tavrine_app.h"
+#include "services/app_log.h"
 #include "services/tls_trust.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -28,6 +31,8 @@ constexpr int kLongestTlsHoldMs = 1000;
 const QCommandLineOption kQuitAfterFirstFrame(QStringLiteral("quit-after-first-frame"),
                                               QStringLiteral("Close the window once its first frame is on screen "
                                                              "(start-up benchmark, smoke tests)."));
+const QCommandLineOption kMinimized(QStringLiteral("minimized"),
+                                    QStringLiteral("Start in the tray without showing the window (Launch at Login)."));
 
 void describeApplication(QCommandLineParser &parser)
 {
@@ -40,6 +45,8 @@ void describeApplication(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption(kQuitAfter);
     parser.addOption(kQuitAfterFirstFrame);
+    parser.addOption(kMinimized);
+    tavrine::command_line::describe(parser);
 }
 
 // --help and --version must work without a display, so they are answered before any window
@@ -67,13 +74,30 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QGuiApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (tavrine::command_line::isCommand(arguments)) {
+        // A command for the running instance: answered on the console, no window system.
+        QCoreApplication application(argc, argv);
+        describeApplication(parser);
+        return tavrine::command_line::run(parser, QCoreApplication::arguments());
+    }
+
+    // The tray icon and its menu are widgets.
+    QApplication application(argc, argv);
     // The interface is written for English (United States) only.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     describeApplication(parser);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrine VPN"));
+    QGuiApplication::setDesktopFileName(tavrine::build::kAppId.toString());
     parser.process(application);
     const auto &quitAfter = kQuitAfter;
+
+    // One instance per user: a second launch brings the first one's window forward and ends.
+    if (tavrine::command_line::handOverToRunningInstance())
+        return 0;
+    tavrine::app_log::install();
 
     tavrine::AppTheme::registerFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -82,10 +106,13 @@ int main(int argc, char *argv[])
     // window that starts hidden, until kLongestTlsHoldMs have passed).
     tavrine::TlsTrust::holdBuilds();
     tavrine::TavrineApp root;
-    if (!root.show())
+    if (!root.show(!parser.isSet(kMinimized)))
         return 1;
+    auto *window = qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst());
+    tavrine::DesktopSession desktop(root, window);
+    desktop.startAfterFirstFrame();
 
-    tavrine::FrameWatch frames(qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst()));
+    tavrine::FrameWatch frames(window);
     QObject::connect(&frames, &tavrine::FrameWatch::framePresented, &application, [] {
         QTimer::singleShot(kTlsAfterFirstFrameMs, &tavrine::TlsTrust::releaseBuilds);
     }, Qt::SingleShotConnection);

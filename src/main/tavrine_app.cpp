@@ -57,10 +57,12 @@ TavrineApp::~TavrineApp()
     delete m_api;
 }
 
-bool TavrineApp::show()
+bool TavrineApp::show(bool visible)
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (!visible)
+        m_engine->setInitialProperties({{QStringLiteral("visible"), false}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrine/main/Main.qml")));
     return !m_engine->rootObjects().isEmpty();
 }

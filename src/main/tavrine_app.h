@@ -41,11 +41,12 @@ public:
     explicit TavrineApp(QObject *parent = nullptr, TavrineAppOptions options = {});
     ~TavrineApp() override;
 
-    // Loads the main window; false when QML failed to load.
-    bool show();
+    // Loads the main window, shown or (started into the tray) hidden; false when QML failed to load.
+    bool show(bool visible = true);
 
     QQmlApplicationEngine &engine() { return *m_engine; }
     AccountService &accountService() { return *m_accountService; }
+    UpdateService &updateService() { return *m_updateService; }
     VPNService &vpnService() { return *m_vpnService; }
     KillSwitchFirewall &killSwitchFirewall() { return *m_killSwitchFirewall; }
 

@@ -7,12 +7,7 @@
 
 namespace tavrine {
 
-namespace {
-const QColor kBracketColour(0x0E, 0x14, 0x17);
-const QColor kDotColour(0x16, 0x3F, 0x8F);
-} // namespace
-
-void paintTavrineLogo(QPainter &painter, QSizeF size)
+void paintTavrineLogo(QPainter &painter, QSizeF size, QColor dotColour)
 {
     using namespace tavrine_logo;
     const qreal w = size.width();
@@ -24,7 +19,7 @@ void paintTavrineLogo(QPainter &painter, QSizeF size)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Square caps close each corner into a right angle where its two arms meet.
-    painter.setPen(QPen(kBracketColour, kStrokeFraction * w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(QColor(kBracketRgb), kStrokeFraction * w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     const std::array<QLineF, 8> brackets{
         QLineF(0, arm, 0, 0),         QLineF(0, 0, arm, 0),         // top left
@@ -35,7 +30,7 @@ void paintTavrineLogo(QPainter &painter, QSizeF size)
     painter.drawLines(brackets.data(), int(brackets.size()));
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kDotColour);
+    painter.setBrush(dotColour);
     const qreal dotRadius = kDotRadiusFraction * w;
     painter.drawEllipse(QPointF(w / 2.0, h / 2.0), dotRadius, dotRadius);
     painter.restore();

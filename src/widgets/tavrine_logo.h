@@ -4,6 +4,7 @@
 // Each bracket arm lies on the edge of the square, so half of its stroke (and its square cap)
 // falls outside it: the mark is drawn unclipped, see tavrine_logo_item.h.
 
+#include <QColor>
 #include <QSizeF>
 
 class QPainter;
@@ -20,9 +21,14 @@ constexpr qreal overhang(qreal width)
 {
     return kStrokeFraction * width / 2.0;
 }
+
+// The mark's colours: ink brackets, an accent-blue dot.
+inline constexpr QRgb kBracketRgb = 0x0E1417;
+inline constexpr QRgb kDotRgb = 0x163F8F;
 } // namespace tavrine_logo
 
-// Draws the mark into the rectangle (0, 0, size) with its origin at the top left.
-void paintTavrineLogo(QPainter &painter, QSizeF size);
+// Draws the mark into the rectangle (0, 0, size) with its origin at the top left. The tray icon
+// gives the dot the colour of the connection state instead.
+void paintTavrineLogo(QPainter &painter, QSizeF size, QColor dotColour = QColor(tavrine_logo::kDotRgb));
 
 } // namespace tavrine
