@@ -75,6 +75,21 @@ Item {
                 }
             }
 
+            SettingsSectionLabel { label: "App"; topPadding: 12 }
+            SettingsCard {
+                width: page.cardWidth
+
+                SwitchTile {
+                    objectName: "launchAtLoginTile"
+                    switchObjectName: "launchAtLoginSwitch"
+                    iconName: "login"
+                    title: "Launch at Login"
+                    subtitle: "Start in the tray when you log in"
+                    isOn: model.launchAtLogin
+                    onToggled: (value) => model.setLaunchAtLogin(value)
+                }
+            }
+
             SettingsSectionLabel { label: "Network"; topPadding: 12 }
             SettingsCard {
                 width: page.cardWidth
@@ -163,6 +178,13 @@ Item {
                     iconName: "bug"
                     title: "Report a Bug"
                     onClicked: model.reportBug()
+                }
+                ActionTile {
+                    objectName: "logFolderTile"
+                    dividerAbove: true
+                    iconName: "folder"
+                    title: "Open Log Folder"
+                    onClicked: model.openLogFolder()
                 }
                 ActionTile {
                     objectName: "suggestionTile"

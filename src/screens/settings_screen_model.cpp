@@ -1,8 +1,11 @@
 #include "screens/settings_screen_model.h"
 
 #include "main/build_info.h"
+#include "platform/launch_at_login.h"
+#include "services/log_categories.h"
 #include "services/support_service.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace tavrine {
@@ -11,6 +14,7 @@ namespace {
 const QString kUpdateSuffix = QStringLiteral(" · Update");
 const QString kAccountCreatedNotice = QStringLiteral("Account created. ID: ");
 const QString kCouldNotOpenNotice = QStringLiteral("Could not open download — ");
+const QString kLaunchAtLoginFailedNotice = QStringLiteral("Could not change Launch at Login");
 
 QString latestVersionNotice()
 {
@@ -25,6 +29,7 @@ bool isNewer(const std::optional<UpdateInfo> &info)
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
     : QObject(parent)
+    , m_launchAtLogin(platform::launchAtLoginEnabled())
 {
 }
 
@@ -178,6 +183,21 @@ void SettingsScreenModel::reportBug()
 void SettingsScreenModel::sendSuggestion()
 {
     SupportService::sendSuggestion();
+}
+
+void SettingsScreenModel::openLogFolder()
+{
+    SupportService::openLogFolder();
+}
+
+void SettingsScreenModel::setLaunchAtLogin(bool enabled)
+{
+    if (!platform::setLaunchAtLogin(enabled, QCoreApplication::applicationFilePath())) {
+        qCWarning(lcApp).noquote() << "Could not change the login entry" << platform::launchAtLoginLocation();
+        Q_EMIT notice(kLaunchAtLoginFailedNotice);
+    }
+    m_launchAtLogin = platform::launchAtLoginEnabled();
+    Q_EMIT launchAtLoginChanged();
 }
 
 } // namespace tavrine

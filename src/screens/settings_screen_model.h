@@ -40,6 +40,8 @@ class SettingsScreenModel : public QObject
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     // The text of the update on offer, for the "Update available" dialog.
     Q_PROPERTY(QString offeredUpdateText READ offeredUpdateText NOTIFY updateOffered)
+    // Whether the application starts in the tray when the user logs in; the system's entry says.
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
 
 public:
     explicit SettingsScreenModel(QObject *parent = nullptr);
@@ -73,6 +75,13 @@ public:
 
     Q_INVOKABLE static void reportBug();
     Q_INVOKABLE static void sendSuggestion();
+    // Opens the folder of the application's log in the file manager.
+    Q_INVOKABLE static void openLogFolder();
+
+    bool launchAtLogin() const { return m_launchAtLogin; }
+    // Writes or removes the login entry for this program; a failure is noticed and the switch
+    // shows what the system holds.
+    Q_INVOKABLE void setLaunchAtLogin(bool enabled);
 
 Q_SIGNALS:
     void servicesChanged();
@@ -81,6 +90,7 @@ Q_SIGNALS:
     void notice(const QString &text);
     // The tab should show the "Update available" dialog; the offer is already marked as shown.
     void updateOffered();
+    void launchAtLoginChanged();
 
 private:
     void offer(const UpdateInfo &info);
@@ -100,6 +110,7 @@ private:
     QMetaObject::Connection m_updateConnection;
     std::optional<UpdateInfo> m_offered;
     bool m_automaticCheckStarted = false;
+    bool m_launchAtLogin = false;
 };
 
 } // namespace tavrine

@@ -447,6 +447,41 @@ void drawDocument(QPainter &p)
     p.drawLine(QPointF(8.5, 16.5), QPointF(15.5, 16.5));
 }
 
+void drawLogin(QPainter &p)
+{
+    // An arrow entering through the open side of a door frame: the logout glyph turned round.
+    QPainterPath frame;
+    frame.moveTo(14.0, 4.0);
+    frame.lineTo(18.0, 4.0);
+    frame.quadTo(20.0, 4.0, 20.0, 6.0);
+    frame.lineTo(20.0, 18.0);
+    frame.quadTo(20.0, 20.0, 18.0, 20.0);
+    frame.lineTo(14.0, 20.0);
+    p.drawPath(frame);
+    p.drawLine(QPointF(4.0, 12.0), QPointF(14.5, 12.0));
+    const std::array head{QPointF(10.5, 8.0), QPointF(14.5, 12.0), QPointF(10.5, 16.0)};
+    p.drawPolyline(head.data(), int(head.size()));
+}
+
+void drawFolder(QPainter &p)
+{
+    // A folder with its tab at the top left.
+    QPainterPath outline;
+    outline.moveTo(3.0, 7.0);
+    outline.quadTo(3.0, 5.0, 5.0, 5.0);
+    outline.lineTo(9.5, 5.0);
+    outline.lineTo(11.5, 7.5);
+    outline.lineTo(19.0, 7.5);
+    outline.quadTo(21.0, 7.5, 21.0, 9.5);
+    outline.lineTo(21.0, 17.0);
+    outline.quadTo(21.0, 19.0, 19.0, 19.0);
+    outline.lineTo(5.0, 19.0);
+    outline.quadTo(3.0, 19.0, 3.0, 17.0);
+    outline.closeSubpath();
+    p.drawPath(outline);
+    p.drawLine(QPointF(3.0, 10.5), QPointF(21.0, 10.5));
+}
+
 struct Glyph
 {
     QStringView name;
@@ -490,6 +525,8 @@ constexpr std::array kGlyphs{
     Glyph{u"mail", drawMail},
     Glyph{u"document", drawDocument},
     Glyph{u"shield-info", drawShieldInfo},
+    Glyph{u"login", drawLogin},
+    Glyph{u"folder", drawFolder},
 };
 
 const Glyph *findGlyph(QStringView name)

@@ -7,10 +7,15 @@
 #include "platform/firewall.h"
 #include "settings_navigation.h"
 
+#include "platform/launch_at_login.h"
+#include "services/app_log.h"
 #include "services/support_service.h"
 #include "theme/app_theme.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSettings>
@@ -60,6 +65,8 @@ private Q_SLOTS:
     void manualCheckNotices();
     void refusedDownloadNoticesTheReleasePage();
     void mailLinksGoToTheLauncher();
+    void logFolderEntryOpensTheLogFolder();
+    void launchAtLoginWritesAndRemovesTheLoginEntry();
     void entriesOpenTheirPages_data();
     void entriesOpenTheirPages();
     void escapeClosesADialogBeforeItsPage();
@@ -402,6 +409,68 @@ void SettingsScreenTest::mailLinksGoToTheLauncher()
     QVERIFY(reveal("supportTile"));
     QCOMPARE(m_screen->item("supportTile")->property("value").toString(), build::kSupportEmail.toString());
     saveScreenshot(QStringLiteral("settings-about"));
+}
+
+void SettingsScreenTest::logFolderEntryOpensTheLogFolder()
+{
+    QVERIFY(startWith({Backend::Unreachable, false, {}, {}}));
+    QList<QUrl> launched;
+    SupportService::setOpener([&launched](const QUrl &url) {
+        launched.append(url);
+        return true;
+    });
+    QVERIFY(tap("logFolderTile"));
+    QCOMPARE(text(m_screen->item("logFolderTile")), QStringLiteral("Open Log Folder"));
+    QCOMPARE(launched, QList<QUrl>{QUrl::fromLocalFile(app_log::folder())});
+    QVERIFY(QFileInfo(app_log::folder()).isDir()); // made for the file manager to open
+    // The bug report says where the logs are.
+    QVERIFY(SupportService::bugReportBody().contains(app_log::filePath()));
+}
+
+// Off by default; on writes an autostart entry that starts this program into the tray and that
+// the desktop's validator accepts; off removes it. A folder that cannot be written is noticed.
+void SettingsScreenTest::launchAtLoginWritesAndRemovesTheLoginEntry()
+{
+    const auto entry = platform::launchAtLoginLocation();
+    QVERIFY2(entry.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/")), qPrintable(entry));
+    QFile::remove(entry);
+    QVERIFY(startWith({Backend::Unreachable, false, {}, {}}));
+    QVERIFY(reveal("launchAtLoginSwitch"));
+    auto *toggle = m_screen->item("launchAtLoginSwitch");
+    QCOMPARE(text(m_screen->item("launchAtLoginTile")), QStringLiteral("Launch at Login"));
+    QCOMPARE(toggle->property("checked").toBool(), false);
+
+    QVERIFY(m_screen->click("launchAtLoginSwitch"));
+    QTRY_COMPARE(toggle->property("checked").toBool(), true);
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto written = QString::fromUtf8(file.readAll());
+    file.close();
+    QVERIFY2(written.contains(QStringLiteral("\nExec=\"%1\" --minimized\n").arg(QCoreApplication::applicationFilePath())),
+             qPrintable(written));
+    QVERIFY(written.contains(QStringLiteral("\nIcon=%1\n").arg(build::kAppId)));
+    const auto validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is installed by tools/setup.sh");
+    QProcess validate;
+    validate.start(validator, {entry});
+    QVERIFY(validate.waitForFinished());
+    QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
+    saveScreenshot(QStringLiteral("settings-launch-at-login"));
+
+    QVERIFY(m_screen->click("launchAtLoginSwitch"));
+    QTRY_COMPARE(toggle->property("checked").toBool(), false);
+    QVERIFY(!QFileInfo::exists(entry));
+
+    // The autostart folder is a file: nothing can be written, and the user is told.
+    const auto folder = QFileInfo(entry).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(m_screen->click("launchAtLoginSwitch"));
+    QTRY_COMPARE(lastNotice(), QStringLiteral("Could not change Launch at Login"));
+    QCOMPARE(toggle->property("checked").toBool(), false);
+    QVERIFY(QFile::remove(folder));
 }
 
 void SettingsScreenTest::entriesOpenTheirPages_data()
