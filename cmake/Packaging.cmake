@@ -4,8 +4,10 @@
 #            libraries it loads (QCoro, QtKeychain, when built as DLLs) and bin/usque.exe,
 #            where the tunnel-client driver looks first (the folder of the running program).
 #            `cpack` makes Tavrine-Windows.zip.
-#   Linux:   bin/tavrine; the Qt runtime comes from the system's packages.
-#            `cpack` makes Tavrine-Linux.tar.gz.
+#   Linux:   bin/tavrine, the desktop entry, AppStream metainfo and icons under share/
+#            (LinuxDesktop.cmake); the Qt runtime comes from the system's packages.
+#            `cpack` makes Tavrine-Linux.tar.gz and tavrine_<version>_amd64.deb
+#            (DebianPackage.cmake).
 #
 # The stand-in tunnel client (tools/usque_standin) must never be in a package: it only fakes
 # a tunnel. The real client is supplied from outside the build. Every rule here belongs to the
@@ -19,6 +21,7 @@ if(NOT WIN32 AND NOT APPLE)
     # The Linux package ships no libraries of its own, so the program needs no $ORIGIN-relative
     # RPATH (qt_standard_project_setup's default), which the build's binary has no room for.
     set_target_properties(tavrine PROPERTIES INSTALL_RPATH "")
+    include(${CMAKE_CURRENT_LIST_DIR}/LinuxDesktop.cmake)
 endif()
 
 if(WIN32)
@@ -93,8 +96,9 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "Tavrine-Windows")
 else()
-    set(CPACK_GENERATOR TGZ)
+    set(CPACK_GENERATOR TGZ DEB)
     set(CPACK_PACKAGE_FILE_NAME "Tavrine-Linux")
+    include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
 endif()
 # The archive unpacks into one folder named like the archive.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

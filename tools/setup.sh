@@ -16,6 +16,7 @@ packages=(
     libsecret-1-0 libsecret-tools gnome-keyring dbus
     g++-mingw-w64-x86-64-posix iproute2 libnftables-dev
     ccache clang-14 libfuzzer-14-dev
+    dpkg-dev desktop-file-utils appstream
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
