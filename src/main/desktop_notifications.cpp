@@ -1,17 +1,37 @@
 #include "main/desktop_notifications.h"
 
 #include "services/update_service.h"
+#include "services/vpn_service.h"
 
 namespace tavrine {
 
-DesktopNotifications::DesktopNotifications(UpdateService *updates, Sink sink, WindowInFront windowInFront,
-                                           QObject *parent)
+DesktopNotifications::DesktopNotifications(VPNService *vpn, UpdateService *updates, Sink sink,
+                                           WindowInFront windowInFront, QObject *parent)
     : QObject(parent)
     , m_updates(updates)
     , m_sink(std::move(sink))
     , m_windowInFront(std::move(windowInFront))
 {
+    connect(vpn, &VPNService::tunnelLost, this, &DesktopNotifications::tunnelLost);
     connect(updates, &UpdateService::latestChanged, this, &DesktopNotifications::updateFound);
+}
+
+void DesktopNotifications::tunnelLost(TunnelLoss outcome)
+{
+    switch (outcome) {
+    case TunnelLoss::restarted:
+        m_sink(QStringLiteral("Connection restored"),
+               QStringLiteral("The tunnel was lost and the kill switch restarted it."));
+        return;
+    case TunnelLoss::blocked:
+        m_sink(QStringLiteral("Connection lost"), QStringLiteral("Connection lost. Kill switch active."));
+        return;
+    case TunnelLoss::down:
+        m_sink(QStringLiteral("Connection lost"),
+               QStringLiteral("The tunnel was lost and the kill switch is off, so it was not restarted. Your "
+                              "traffic no longer goes through Tavrine VPN."));
+        return;
+    }
 }
 
 void DesktopNotifications::updateFound()

@@ -56,7 +56,7 @@ bool DesktopSession::start()
     }
     connect(m_commands.get(), &InstanceCommands::showRequested, m_tray.get(), &TrayController::showWindow);
     m_notifications = std::make_unique<DesktopNotifications>(
-        &m_root.updateService(),
+        &m_root.vpnService(), &m_root.updateService(),
         [tray = m_tray.get()](const QString &title, const QString &text) { tray->showMessage(title, text); },
         [this] { return windowInFront(); });
     Q_EMIT started();

@@ -70,6 +70,7 @@ TrayController::TrayController(VPNService *vpn, QQuickWindow *window, TrayOption
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayController::activated);
 
     connect(vpn, &VPNService::changed, this, &TrayController::refresh);
+    connect(vpn, &VPNService::tunnelLost, this, &TrayController::tunnelLost);
     refresh();
 
     if (m_window)
@@ -99,9 +100,9 @@ void TrayOptions::defaultQuit()
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void TrayController::setBlocked(bool blocked)
+void TrayController::tunnelLost(TunnelLoss outcome)
 {
-    m_blocked = blocked;
+    m_blocked = outcome == TunnelLoss::blocked;
     refresh();
 }
 

@@ -2,7 +2,9 @@
 
 // The tray icon and its menu, and what closing the window means while there is one.
 //
-// The icon's dot and tooltip follow the connection (tray_presentation.h); the menu holds the
+// The icon's dot and tooltip follow the connection (tray_presentation.h), red while the kill
+// switch holds a lost tunnel down (from the controller's report of the loss until the next
+// attempt); the menu holds the
 // state line, Connect/Disconnect, the location, "Show Tavrine VPN" and "Quit". With a tray,
 // closing the window while the tunnel is up or coming up only hides it: the application and
 // the tunnel's monitor keep running, and the first time ever a notification says so. Closing
@@ -61,9 +63,6 @@ public:
     QMenu &menu() { return *m_menu; }
     const TrayPresentation &presentation() const { return m_shown; }
 
-    // A tunnel lost and held down by the kill switch: the icon turns red until the state changes.
-    void setBlocked(bool blocked);
-
     // Brings the window forward (a second launch, the menu, a click on the icon).
     void showWindow();
 
@@ -78,6 +77,7 @@ protected:
 
 private:
     void refresh();
+    void tunnelLost(TunnelLoss outcome);
     void toggleConnection();
     void activated(QSystemTrayIcon::ActivationReason reason);
     bool tunnelUp() const;

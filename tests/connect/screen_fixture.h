@@ -145,6 +145,7 @@ struct ScreenOptions
     QString storedSelection;          // the location chosen in an earlier run
     QString releaseTag;               // the release feed's tag from the start; empty: "build-45"
     QByteArray storedAccountRecord;   // with storedAccount: this record instead of kStoredAccount
+    std::chrono::milliseconds killSwitchInterval{}; // the monitor's period; zero: the product's
 };
 
 // Waits for the controller to reach `state`; on failure the message names the last error.
@@ -206,6 +207,8 @@ public:
         appOptions.api.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         appOptions.api.credentialStore = &m_credentials;
         appOptions.usque = screenUsqueTiming();
+        if (m_options.killSwitchInterval.count() > 0)
+            appOptions.vpn.killSwitchInterval = m_options.killSwitchInterval;
         // The release feed is the sandbox's too; never a developer's sandbox on the fixed ports.
         appOptions.update.releaseApiHost = bases[0];
         appOptions.update.releaseSiteHost = bases[0];

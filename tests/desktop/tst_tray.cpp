@@ -31,6 +31,11 @@ struct Message
 
 // Far longer than a close takes; only a close that does not quit lets it run out.
 constexpr int kQuitGuardMs = 10000;
+// The kill switch monitor looks this often here; the controller's own tests run it at its
+// product period.
+constexpr auto kQuickMonitorInterval = std::chrono::milliseconds(300);
+// From the client's end to the controller's report: the monitor's look, and a restart's grace.
+constexpr int kLossNoticedMs = 20000;
 
 QColor centreOf(const QIcon &icon)
 {
@@ -55,6 +60,8 @@ private Q_SLOTS:
     void closingWhileConnectedKeepsRunningInTheTray();
     void closingWhileDisconnectedQuits();
     void withoutATrayClosingQuits();
+    void lostTunnelIsNotified_data();
+    void lostTunnelIsNotified();
     void updateFoundWhileHiddenIsNotified();
 
 private:
@@ -188,16 +195,10 @@ void TrayTest::menuAndIconFollowTheConnection()
     COMPARE_COLOUR(centreOf(tray->icon().icon()), 0x1C7A52);
     saveMenu(QStringLiteral("tray-menu-connected"));
 
-    // A tunnel the kill switch holds down shows red until the next attempt.
     action("trayToggle")->trigger();
     TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
-    tray->setBlocked(true);
-    QCOMPARE(action("trayStateLine")->text(), QStringLiteral("Blocked: connection lost, kill switch active"));
-    COMPARE_COLOUR(centreOf(tray->icon().icon()), 0xDC2626);
-    saveMenu(QStringLiteral("tray-menu-blocked"));
-    action("trayToggle")->trigger();
-    QCOMPARE(action("trayStateLine")->text(), QStringLiteral("Connecting"));
-    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+    QCOMPARE(action("trayStateLine")->text(), QStringLiteral("Disconnected"));
+    QVERIFY(m_messages.isEmpty()); // the user's own clicks are not notified
 
     // The icons side by side, as a panel would show them.
     QImage strip(4 * 72, 72, QImage::Format_ARGB32_Premultiplied);
@@ -277,6 +278,76 @@ void TrayTest::withoutATrayClosingQuits()
     QVERIFY(!m_screen->window()->isVisible());
     QCOMPARE(m_quits, 0); // Qt's own quit, not the tray's
     QVERIFY(m_messages.isEmpty());
+}
+
+// The tunnel client ends by itself while the window is hidden in the tray: each way the
+// controller takes it is told by a notification, and a tunnel the kill switch could not bring
+// back turns the icon red until the next attempt.
+void TrayTest::lostTunnelIsNotified_data()
+{
+    QTest::addColumn<bool>("killSwitch");
+    QTest::addColumn<bool>("restartWorks");
+    QTest::addColumn<VPNState>("finalState");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stateLine");
+    QTest::addColumn<QColor>("dot");
+
+    QTest::addRow("restarted") << true << true << VPNState::connected << "Connection restored"
+                               << "The tunnel was lost and the kill switch restarted it." << "Connected"
+                               << QColor(0x1C7A52);
+    QTest::addRow("blocked") << true << false << VPNState::disconnected << "Connection lost"
+                             << "Connection lost. Kill switch active."
+                             << "Blocked: connection lost, kill switch active" << QColor(0xDC2626);
+    QTest::addRow("kill switch off") << false << true << VPNState::disconnected << "Connection lost"
+                                     << "The tunnel was lost and the kill switch is off, so it was not restarted. "
+                                        "Your traffic no longer goes through Tavrine VPN."
+                                     << "Disconnected" << QColor(0x7E8A91);
+}
+
+void TrayTest::lostTunnelIsNotified()
+{
+    QFETCH(bool, killSwitch);
+    QFETCH(bool, restartWorks);
+    QFETCH(VPNState, finalState);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, stateLine);
+    QFETCH(QColor, dot);
+
+    ScreenOptions options{Backend::Unreachable, true, {}, {}};
+    options.killSwitchInterval = kQuickMonitorInterval;
+    QVERIFY(start(options, true));
+    auto &vpn = m_screen->vpn();
+    vpn.setKillSwitch(killSwitch);
+    vpn.connectTunnel();
+    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+    m_screen->window()->hide();
+
+    QSignalSpy lost(&vpn, &VPNService::tunnelLost);
+    if (!restartWorks)
+        qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // every new client ends at once
+    const auto clients = m_screen->clientPids();
+    QCOMPARE(clients.size(), 1);
+    ::kill(pid_t(clients.first()), SIGKILL);
+    QVERIFY(lost.wait(kLossNoticedMs));
+    QCOMPARE(vpn.state(), finalState);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].title, title);
+    QCOMPARE(m_messages[0].text, text);
+    QCOMPARE(action("trayStateLine")->text(), stateLine);
+    COMPARE_COLOUR(centreOf(m_session->tray()->icon().icon()), dot.rgb());
+    if (finalState == VPNState::connected)
+        return;
+
+    saveMenu(QStringLiteral("tray-menu-lost-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    // The next attempt ends the red look, whatever comes of it.
+    qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS");
+    action("trayToggle")->trigger();
+    QCOMPARE(action("trayStateLine")->text(), QStringLiteral("Connecting"));
+    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+    COMPARE_COLOUR(centreOf(m_session->tray()->icon().icon()), 0x1C7A52);
+    QCOMPARE(m_messages.size(), 1);
 }
 
 // A newer release found while the window is hidden is notified once; found while the user looks
