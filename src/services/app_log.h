@@ -6,7 +6,9 @@
 // sends that file with a bug report; Settings opens its folder.
 //
 // The tunnel client writes its own output into a file of its own in the private configuration
-// folder (beside its identity); `tunnelClientLogPath` names it for the bug report.
+// folder, beside its identity's private key: a user must not be sent there to collect logs. So
+// its newest part is copied, scrubbed like our own lines, into the log folder whenever the user
+// is about to look at or send the logs (the Settings entry, the bug report).
 
 #include "services/log_file.h"
 
@@ -18,8 +20,17 @@ namespace tavrine::app_log {
 QString folder();
 // "<folder>/tavrine.log": the newest messages; older ones in "tavrine.log.1", ".2".
 QString filePath();
-// "<user data>/Tavrine/usque.log": the tunnel client's own output.
+// "<user data>/Tavrine/usque.log": the tunnel client's own output (UsqueService::logPath()).
 QString tunnelClientLogPath();
+// "<folder>/usque.log": the copy of its newest part.
+QString tunnelClientLogCopyPath();
+// The copy holds at most this much of the client's newest output.
+constexpr qint64 kTunnelClientCopyBytes = 1024 * 1024;
+
+// Replaces the copy with the client's newest output (its older generation first, then the
+// current file; a line cut by the bound is dropped), secrets hidden, readable by the user only.
+// False when the client has written nothing yet: then there is no copy.
+bool copyTunnelClientLog();
 
 // From here on every message is also written to `file` (by default filePath()); the previous
 // handler still gets it too. Call once, early in main; later calls replace the file.

@@ -57,11 +57,13 @@ QString SupportService::bugReportBody()
     return kBugReportBody.toString()
            + QStringLiteral("\n\nLogs to attach (they hold no passwords, PINs or keys):\n%1\n%2\n")
                  .arg(QDir::toNativeSeparators(app_log::filePath()),
-                      QDir::toNativeSeparators(app_log::tunnelClientLogPath()));
+                      QDir::toNativeSeparators(app_log::tunnelClientLogCopyPath()));
 }
 
 bool SupportService::reportBug()
 {
+    // The mail names the copy of the tunnel client's log: it must be there and up to date.
+    app_log::copyTunnelClientLog();
     return open(mailLink(kBugReportSubject, bugReportBody()));
 }
 
@@ -69,6 +71,7 @@ bool SupportService::openLogFolder()
 {
     const auto folder = app_log::folder();
     QDir().mkpath(folder);
+    app_log::copyTunnelClientLog();
     return launch(QUrl::fromLocalFile(folder));
 }
 

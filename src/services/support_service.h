@@ -29,10 +29,11 @@ public:
     static QString bugReportBody();
 
     // Both return true when a mail program was opened. The launcher answers synchronously.
+    // A bug report first refreshes the copy of the tunnel client's log in the log folder.
     static bool reportBug();
     static bool sendSuggestion();
-    // Opens the folder of the application's log in the file manager (made first if need be);
-    // true when the launcher took it.
+    // Opens the folder of the application's log in the file manager (made first if need be),
+    // with a fresh copy of the tunnel client's log in it; true when the launcher took it.
     static bool openLogFolder();
 
     // Opens `link`; when the launcher refuses it, opens the bare link to the support address

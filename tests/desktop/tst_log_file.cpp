@@ -5,6 +5,7 @@
 #include "services/log_categories.h"
 #include "services/log_file.h"
 #include "services/log_scrubber.h"
+#include "services/usque_service.h"
 
 #include "test_environment.h"
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void secretsAreHidden();
     void ordinaryTextIsKept_data();
     void ordinaryTextIsKept();
+    void tunnelClientLogIsCopiedBoundedAndScrubbed();
 };
 
 // 300 numbered lines through a file of at most 1000 bytes and two older generations: the newest
@@ -169,6 +171,50 @@ void LogFileTest::ordinaryTextIsKept()
 {
     QFETCH(QString, message);
     QCOMPARE(scrubSecrets(message), message);
+}
+
+// The tunnel client's log lives beside its private key; the log folder gets a copy of its
+// newest megabyte, whole lines only, secrets hidden, for the user only.
+void LogFileTest::tunnelClientLogIsCopiedBoundedAndScrubbed()
+{
+    const auto source = app_log::tunnelClientLogPath();
+    QCOMPARE(source, UsqueService().logPath());
+    QFile::remove(source);
+    QFile::remove(source + QStringLiteral(".1"));
+    QVERIFY(!app_log::copyTunnelClientLog());
+    QVERIFY(!QFileInfo::exists(app_log::tunnelClientLogCopyPath()));
+
+    // Two generations of 700 KB each: more than the copy holds.
+    constexpr int kLinesPerFile = 700 * 1024 / 32;
+    const QString privateKey = QStringLiteral("q8Xb0mN2a9Yk3Vf7Tz1Lr4Hs6Wc5Pd0Ej8Gu2Io9KA=");
+    const auto writeLines = [](const QString &path, const QString &prefix, const QString &tail) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int line = 0; line < kLinesPerFile; ++line)
+            file.write(QStringLiteral("%1 line %2 of the client\n").arg(prefix).arg(line, 6, 10, QLatin1Char('0')).toUtf8());
+        file.write(tail.toUtf8());
+    };
+    writeLines(source + QStringLiteral(".1"), QStringLiteral("older"), QString());
+    writeLines(source, QStringLiteral("newer"),
+               QStringLiteral("identity ") + privateKey
+                   + QStringLiteral("\n-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBg\n-----END PRIVATE KEY-----\nlast line\n"));
+
+    QVERIFY(app_log::copyTunnelClientLog());
+    const auto copyPath = app_log::tunnelClientLogCopyPath();
+    QCOMPARE(QFileInfo(copyPath).dir().path(), app_log::folder());
+    QVERIFY(QFileInfo(copyPath).size() <= app_log::kTunnelClientCopyBytes);
+    QCOMPARE(QFileInfo(copyPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    const auto copied = readAll(copyPath);
+    QVERIFY2(copied.startsWith(QStringLiteral("older line ")), qPrintable(copied.left(40))); // a whole line
+    QVERIFY(copied.contains(QStringLiteral("newer line 000000 of the client\n")));
+    QVERIFY(copied.endsWith(QStringLiteral("\nlast line\n")));
+    QVERIFY(!copied.contains(privateKey));
+    QVERIFY(!copied.contains(QStringLiteral("MIIEvQIBADANBg")));
+
+    // The client's files are read, never changed.
+    QVERIFY(readAll(source).contains(privateKey));
+    QFile::remove(source);
+    QFile::remove(source + QStringLiteral(".1"));
 }
 
 TAVRINE_TEST_MAIN(LogFileTest, QCoreApplication)

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QTest::addRow("bug report") << true << QStringLiteral("Tavrine VPN — Bug report")
                                     << QStringLiteral("Describe the bug:\n\n\nSteps to reproduce:\n\n\nDevice / app version: "
                                                       "\n\nLogs to attach (they hold no passwords, PINs or keys):\n"
-                                                      "%1/Tavrine/logs/tavrine.log\n%1/Tavrine/usque.log\n")
+                                                      "%1/Tavrine/logs/tavrine.log\n%1/Tavrine/logs/usque.log\n")
                                            .arg(data);
         QTest::addRow("suggestion") << false << QStringLiteral("Tavrine VPN — Suggestion")
                                     << QStringLiteral("Your suggestion:\n\n");
