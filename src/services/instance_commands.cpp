@@ -5,8 +5,8 @@
 #include "services/vpn_service.h"
 
 #include <QCoro/QCoroSignal>
-#include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -50,19 +50,12 @@ QJsonObject locationObject(const ServerConfig &server)
 
 const QString kSignedOutText = QStringLiteral("Not signed in. Open Tavrine VPN and sign in first.");
 
-// The states a command waits for. (Named lists: g++ 12 cannot hold a braced list across co_await.)
-const QList<VPNState> kDown{VPNState::disconnected, VPNState::error};
-const QList<VPNState> kGoingDown{VPNState::disconnecting, VPNState::disconnected, VPNState::error};
-const QList<VPNState> kComingUp{VPNState::connecting, VPNState::connected};
-const QList<VPNState> kSettled{VPNState::connected, VPNState::error, VPNState::disconnected};
-
 } // namespace
 
 InstanceCommands::InstanceCommands(VPNService *vpn, QObject *parent)
     : QObject(parent)
     , m_vpn(vpn)
 {
-    connect(vpn, &VPNService::changed, this, &InstanceCommands::controllerChanged);
 }
 
 QCoro::Task<QJsonObject> InstanceCommands::handle(QJsonObject request)
@@ -131,27 +124,19 @@ QCoro::Task<QJsonObject> InstanceCommands::connectTo(QString locationId)
     }
 
     QPointer self(this);
-    const auto timedOut = [] { return refusal(QStringLiteral("The tunnel did not come up in time."), kReasonTimedOut); };
-    if (m_vpn->state() == VPNState::disconnecting && !co_await waitForState(kDown))
-        co_return timedOut();
-    const auto state = m_vpn->state();
-    if (switching) {
-        // Selects the location and connects there; a tunnel that is up or coming up first
-        // comes down, and the new one starts after the controller's pause.
+    // The controller's operations aim at where the tunnel should end up: a switch during a
+    // connect or a disconnect ends on the new location, a connect during a disconnect ends up.
+    if (switching)
         m_vpn->switchServerById(locationId);
-        if (state == VPNState::connected || state == VPNState::connecting) {
-            if (!co_await waitForState(kGoingDown))
-                co_return timedOut();
-            if (!co_await waitForState(kComingUp))
-                co_return timedOut();
-        }
-    } else if (state != VPNState::connected && state != VPNState::connecting) {
+    else
         m_vpn->connectTunnel();
-    }
-    if (!co_await waitForState(kSettled) || !self)
-        co_return timedOut();
+    const auto outcome = co_await waitUntilSettled();
+    if (!self)
+        co_return refusal(QStringLiteral("Tavrine VPN is shutting down."), kReasonFailed);
+    if (!outcome.settled)
+        co_return refusal(QStringLiteral("The tunnel did not come up in time."), kReasonTimedOut);
     if (m_vpn->state() != VPNState::connected) {
-        const auto message = m_vpn->errorMessageText();
+        const auto message = outcome.lastError.isEmpty() ? m_vpn->errorMessageText() : outcome.lastError;
         co_return refusal(message.isEmpty() ? QStringLiteral("The tunnel did not come up.") : message, kReasonFailed);
     }
     co_return statusReply();
@@ -160,26 +145,42 @@ QCoro::Task<QJsonObject> InstanceCommands::connectTo(QString locationId)
 QCoro::Task<QJsonObject> InstanceCommands::disconnectTunnel()
 {
     QPointer self(this);
-    if (m_vpn->state() != VPNState::disconnected) {
-        m_vpn->disconnectTunnel();
-        if (!co_await waitForState(kDown) || !self)
-            co_return refusal(QStringLiteral("The tunnel did not come down in time."), kReasonTimedOut);
-    }
+    m_vpn->disconnectTunnel();
+    const auto outcome = co_await waitUntilSettled();
+    if (!self)
+        co_return refusal(QStringLiteral("Tavrine VPN is shutting down."), kReasonFailed);
+    if (!outcome.settled)
+        co_return refusal(QStringLiteral("The tunnel did not come down in time."), kReasonTimedOut);
     co_return statusReply();
 }
 
-QCoro::Task<bool> InstanceCommands::waitForState(QList<VPNState> states)
+QCoro::Task<InstanceCommands::Settling> InstanceCommands::waitUntilSettled()
 {
-    QPointer self(this);
-    const QDeadlineTimer deadline(m_settleTimeout);
-    while (self && m_vpn && !states.contains(m_vpn->state())) {
-        const auto left = deadline.remainingTimeAsDuration();
-        if (left <= decltype(left)::zero())
-            co_return false;
-        (void)co_await qCoro(this, &InstanceCommands::controllerChanged,
-                             std::chrono::duration_cast<std::chrono::milliseconds>(left));
+    Settling outcome;
+    if (!m_vpn)
+        co_return outcome;
+    if (!m_vpn->isBusy()) {
+        outcome.settled = true;
+        co_return outcome;
     }
-    co_return self && m_vpn;
+    // One wake-up per wait, from a timer this frame owns. The controller changes (and may even
+    // settle) more than once before this coroutine runs again, and an awaited signal that fires
+    // twice reaches its waiter after the wait has ended. The window clears the controller's
+    // error once it has shown it, so the last one is kept here.
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(m_vpn, &VPNService::settled, &wake, [&wake] {
+        if (wake.isActive())
+            wake.start(0);
+    });
+    QObject::connect(m_vpn, &VPNService::changed, &wake, [vpn = m_vpn, &outcome] {
+        if (vpn && !vpn->errorMessageText().isEmpty())
+            outcome.lastError = vpn->errorMessageText();
+    });
+    wake.start(m_settleTimeout);
+    co_await qCoro(&wake, &QTimer::timeout);
+    outcome.settled = m_vpn && !m_vpn->isBusy();
+    co_return outcome;
 }
 
 } // namespace tavrine

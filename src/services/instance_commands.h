@@ -40,18 +40,20 @@ public:
 Q_SIGNALS:
     // A second launch asked for the window.
     void showRequested();
-    // The controller changed; waits are on this object's own signal, so a controller that goes
-    // away ends them at their time-out instead of leaving them hanging.
-    void controllerChanged();
 
 private:
+    struct Settling
+    {
+        bool settled = false; // false: the time ran out, or the controller went away
+        QString lastError;    // the controller's last error message during the wait
+    };
+
     QJsonObject statusReply() const;
     QJsonObject locationsReply() const;
     [[nodiscard]] QCoro::Task<QJsonObject> connectTo(QString locationId);
     [[nodiscard]] QCoro::Task<QJsonObject> disconnectTunnel();
-    // Waits until the controller's state is one of `states`; false when the wait timed out or
-    // the controller went away.
-    [[nodiscard]] QCoro::Task<bool> waitForState(QList<tavrine::VPNState> states);
+    // Waits until the controller's sequencer has nothing left to do, at most the settle time.
+    [[nodiscard]] QCoro::Task<Settling> waitUntilSettled();
 
     QPointer<VPNService> m_vpn;
     std::chrono::milliseconds m_settleTimeout = kSettleTimeout;
