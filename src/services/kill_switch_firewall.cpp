@@ -45,7 +45,9 @@ QCoro::Task<QString> KillSwitchFirewall::block(std::optional<QString> tunnelInte
     if (!canBlock())
         co_return notBlockingNotice();
     QPointer self(this);
-    const auto failure = co_await platform::putUpBlock({tunnelInterface, peers, clientExecutable});
+    // Built outside the co_await expression: g++ 12 destroys such a temporary twice.
+    platform::TunnelBlock request{tunnelInterface, peers, clientExecutable};
+    const auto failure = co_await platform::putUpBlock(request);
     if (!self)
         co_return failure;
     // A replacement that failed leaves the earlier block in place (one transaction).

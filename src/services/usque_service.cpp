@@ -132,6 +132,8 @@ QCoro::Task<> UsqueService::ensureRegistered()
     const auto executable = findBinary();
     if (!executable)
         throw DriverException(kNotFoundMessage);
+    if (!m_starting)
+        m_abortRequested = false; // a registration of its own, ahead of a start
     m_registering = true;
     QPointer self(this);
     try {
@@ -224,11 +226,24 @@ QCoro::Task<> UsqueService::connect()
     }
 
     QProcess *child = nullptr;
+    // The client runs where the kill switch's block lets its own packets out to its peer; the
+    // block may be up already, or come up while it runs.
+    platform::TunnelClientConfinement confinement;
     try {
-        child = startClient(*executable);
+        child = startClient(*executable, confinement);
     } catch (...) {
         finishStart();
         throw;
+    }
+    const auto admission = co_await confinement.admit(child->processId());
+    if (!self)
+        throw StartAborted(); // the application is ending
+    if (!admission.isEmpty())
+        qCWarning(lcTunnel) << "the tunnel client runs outside its own cgroup; a block would stop its traffic too:"
+                            << admission;
+    if (m_abortRequested) {
+        finishStart();
+        throw StartAborted(); // whoever called it off stops the client
     }
 
     InterruptibleWait grace(m_timing.gracePeriod);
@@ -254,7 +269,7 @@ QCoro::Task<> UsqueService::connect()
     throw DriverException(message);
 }
 
-QProcess *UsqueService::startClient(const QString &executable)
+QProcess *UsqueService::startClient(const QString &executable, platform::TunnelClientConfinement &confinement)
 {
     auto *child = new QProcess(this);
     child->setProgram(executable);
@@ -265,6 +280,7 @@ QProcess *UsqueService::startClient(const QString &executable)
     child->setStandardErrorFile(logPath(), QIODevice::Append);
     child->setStandardInputFile(QProcess::nullDevice());
     platform::prepareTunnelClientProcess(*child);
+    confinement.prepare(*child);
     m_lastExitCode = std::nullopt;
     watch(child);
     // The system tells at once whether the client could be started.
@@ -342,7 +358,7 @@ void UsqueService::setClientNotes(const QJsonObject &notes)
 
 void UsqueService::abortStart()
 {
-    if (!m_starting)
+    if (!m_starting && !m_registering)
         return;
     m_abortRequested = true;
     if (m_registration)

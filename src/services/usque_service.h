@@ -10,6 +10,7 @@
 // counted as our tunnel and never stopped. The client writes its output into a bounded log
 // file of its own, so it can outlive the application.
 
+#include "platform/firewall.h"
 #include "services/client_log.h"
 #include "services/client_record.h"
 
@@ -81,7 +82,8 @@ public:
     bool isConnected();
     // Calls off a start in progress and stops our own client, if there is one.
     [[nodiscard]] QCoro::Task<> disconnect();
-    // Calls off a registration or a start in progress; its connect() ends with StartAborted.
+    // Calls off a registration or a start in progress; its connect() (or ensureRegistered())
+    // ends with StartAborted.
     // The client of an aborted start is left to disconnect().
     void abortStart();
 
@@ -113,7 +115,7 @@ private:
     };
 
     [[nodiscard]] QCoro::Task<> runRegistration(QString executable);
-    QProcess *startClient(const QString &executable);
+    QProcess *startClient(const QString &executable, platform::TunnelClientConfinement &confinement);
     void watch(QProcess *child);
     void forgetClient();
     bool clientRuns() const;
