@@ -20,7 +20,7 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     m_updateService = new UpdateService(options.update, this);
     m_usque = new UsqueService(this, options.usque);
     m_killSwitchFirewall = new KillSwitchFirewall(this);
-    m_vpnService = new VPNService(m_usque, this, options.vpn);
+    m_vpnService = new VPNService(m_usque, this, options.vpn, m_killSwitchFirewall);
     // A tunnel that outlived an earlier run is ours to carry on with.
     m_vpnService->adoptRunningTunnel();
 

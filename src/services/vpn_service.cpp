@@ -6,6 +6,7 @@
 #include "services/api_records.h"
 #include "services/api_service.h"
 #include "services/detached_task.h"
+#include "services/kill_switch_firewall.h"
 #include "services/tunnel_peer.h"
 #include "services/log_categories.h"
 #include "services/user_facing_error.h"
@@ -29,6 +30,9 @@ const QString kClientMissingMessage =
     QStringLiteral("usque.exe not found next to tavrine.exe \u2014 reinstall from the release zip");
 const QString kConnectionLostMessage = QStringLiteral("Connection lost. Kill switch active.");
 const QString kNotRoutedMessage = QStringLiteral("Traffic could not be routed through the tunnel: %1");
+const QString kNotBlockingMessage = QStringLiteral("Traffic is not being blocked: %1");
+const QString kBlockNotLiftedMessage = QStringLiteral("Traffic is still blocked: %1");
+const QString kDnsNotInTunnelMessage = QStringLiteral("Names are not resolved through the tunnel: %1");
 
 // What the controller keeps with the client's record, so a later start can carry on.
 const QString kNoteConnectedAt = QStringLiteral("connectedAt");
@@ -38,10 +42,11 @@ const QString kNoteBaselineReceived = QStringLiteral("baselineReceived");
 
 } // namespace
 
-VPNService::VPNService(UsqueService *usque, QObject *parent, VpnTiming timing)
+VPNService::VPNService(UsqueService *usque, QObject *parent, VpnTiming timing, KillSwitchFirewall *firewall)
     : QObject(parent)
     , m_timing(timing)
     , m_usque(usque)
+    , m_firewall(firewall)
 {
     m_statsTimer.setInterval(m_timing.statsInterval);
     m_tickTimer.setInterval(m_timing.statsInterval);
@@ -101,7 +106,8 @@ QCoro::Task<> VPNService::connect()
 
 QCoro::Task<> VPNService::disconnect()
 {
-    if (!m_sequencing) {
+    // A block that outlived its tunnel (a failed restart, an earlier run) is lifted by the sequencer.
+    if (!m_sequencing && !blockHeld()) {
         if (m_state == VPNState::disconnected)
             co_return;
         if (m_state == VPNState::error && !ownTunnelHeld()) {
@@ -166,6 +172,13 @@ QCoro::Task<> VPNService::sequence()
             const bool ours = ownTunnelHeld();
             // A tunnel that is up but not ours can only be the WARP service's own.
             if (!ours && m_state != VPNState::connected) {
+                if (blockHeld()) {
+                    co_await liftBlock();
+                    if (!self)
+                        co_return;
+                    if (!blockHeld())
+                        continue; // a request may have arrived meanwhile
+                }
                 if (m_state != VPNState::disconnected && m_state != VPNState::error)
                     enter(VPNState::disconnected);
                 co_return;
@@ -186,6 +199,11 @@ QCoro::Task<> VPNService::sequence()
             }
             if (!self)
                 co_return;
+            if (m_goal == Goal::down) {
+                co_await liftBlock();
+                if (!self)
+                    co_return;
+            }
             enter(VPNState::disconnected);
             continue; // a request may have arrived meanwhile
         }
@@ -247,6 +265,10 @@ QCoro::Task<> VPNService::sequence()
                 enter(VPNState::disconnected, kConnectionLostMessage);
                 Q_EMIT tunnelLost(TunnelLoss::blocked);
             } else {
+                // The user was never behind this tunnel: the block goes with the failed connect.
+                co_await liftBlock();
+                if (!self)
+                    co_return;
                 enter(VPNState::error, failure);
             }
             co_return;
@@ -310,6 +332,7 @@ bool VPNService::adoptRunningTunnel()
         return false;
     if (!m_usque->adoptRunningClient()) {
         removeTunnelRoutes(); // left by a tunnel that ended while no window watched
+        startDetached(settleEarlierBlock(false), lcTunnel, QStringLiteral("Looking for an earlier block"));
         return false;
     }
     const auto notes = m_usque->clientNotes();
@@ -326,6 +349,7 @@ bool VPNService::adoptRunningTunnel()
         startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking down a tunnel that could not be routed"));
         return true;
     }
+    startDetached(settleEarlierBlock(true), lcTunnel, QStringLiteral("Taking over the block"));
     m_goal = Goal::up;
     m_runningTunnel = m_wantedTunnel;
     enter(VPNState::connected);
@@ -345,16 +369,34 @@ QCoro::Task<> VPNService::connectDesktop()
 {
     if (!m_usque || !m_usque->findBinary())
         throw DriverException(kClientMissingMessage);
-    m_traffic.noteInterfacesBeforeStart();
     QPointer self(this);
+    if (blockWanted()) {
+        // Nothing but the client's own packets to its peer leave from now on; the peers are
+        // known once it is registered.
+        co_await m_usque->ensureRegistered();
+        if (!self)
+            throw StartAborted();
+        const std::optional<QString> noTunnelYet;
+        co_await blockOutsideTunnel(noTunnelYet);
+        if (!self)
+            throw StartAborted();
+    }
+    m_traffic.noteInterfacesBeforeStart();
     co_await m_usque->connect();
     if (!self)
         throw StartAborted();
     m_usqueActive = true;
     m_traffic.attachAfterStart();
     const auto failure = routeIntoTunnel(false);
-    if (!failure)
+    if (!failure) {
+        if (blockWanted()) {
+            const auto tunnelInterface = m_traffic.tunnelInterface();
+            co_await blockOutsideTunnel(tunnelInterface);
+            if (!self)
+                throw StartAborted();
+        }
         co_return;
+    }
     // Connected would be a lie while traffic leaves outside the tunnel: the tunnel goes down
     // again, with whatever routes went in, and the connect fails.
     co_await disconnectDesktop();
@@ -390,6 +432,82 @@ std::optional<QString> VPNService::routeIntoTunnel(bool adopting)
     if (routing.complete())
         return std::nullopt;
     return kNotRoutedMessage.arg(routing.error);
+}
+
+bool VPNService::blockWanted() const
+{
+    return m_firewall && killSwitch();
+}
+
+bool VPNService::blockHeld() const
+{
+    return m_firewall && m_firewall->blocking();
+}
+
+void VPNService::tell(const QString &notice)
+{
+    qCInfo(lcTunnel).noquote() << notice;
+    m_errorMessage = notice; // the window shows it once
+    notify();
+}
+
+QCoro::Task<> VPNService::blockOutsideTunnel(std::optional<QString> tunnelInterface)
+{
+    if (!m_firewall || !m_usque)
+        co_return;
+    QPointer self(this);
+    QStringList peers;
+    for (const auto &peer : tunnelPeerAddressesInFile(m_usque->configPath()))
+        peers.append(peer.toString());
+    // Arguments kept out of the co_await expression: g++ 12 mishandles temporaries there.
+    const auto executable = m_usque->findBinary().value_or(QString());
+    const auto failure = co_await m_firewall->block(tunnelInterface, peers, executable);
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        // Said at once: nothing may claim a block that is not in place.
+        tell(m_firewall->canBlock() ? kNotBlockingMessage.arg(failure) : failure);
+        co_return;
+    }
+    if (!tunnelInterface)
+        co_return;
+    const auto dns = co_await m_firewall->pointDnsAtTunnel(*tunnelInterface);
+    if (self && !dns.isEmpty())
+        tell(kDnsNotInTunnelMessage.arg(dns));
+}
+
+QCoro::Task<> VPNService::liftBlock()
+{
+    if (!blockHeld())
+        co_return;
+    QPointer self(this);
+    const auto failure = co_await m_firewall->lift();
+    if (self && !failure.isEmpty())
+        tell(kBlockNotLiftedMessage.arg(failure));
+}
+
+QCoro::Task<> VPNService::settleEarlierBlock(bool tunnelAdopted)
+{
+    if (!m_firewall)
+        co_return;
+    QPointer self(this);
+    if (tunnelAdopted && blockWanted()) {
+        // The block the earlier run left for this tunnel, asserted again with its DNS.
+        const auto tunnelInterface = m_traffic.tunnelInterface();
+        co_await blockOutsideTunnel(tunnelInterface);
+        co_return;
+    }
+    const bool found = co_await m_firewall->findEarlierBlock();
+    if (!self || !found)
+        co_return;
+    // The earlier run died while blocking: with auto-connect the tunnel is on its way back,
+    // and the block holds until it is.
+    if (!tunnelAdopted && killSwitch() && autoConnect())
+        co_return;
+    const auto failure = co_await m_firewall->lift();
+    if (!self)
+        co_return;
+    tell(failure.isEmpty() ? KillSwitchFirewall::earlierBlockLiftedNotice() : kBlockNotLiftedMessage.arg(failure));
 }
 
 void VPNService::removeTunnelRoutes()
@@ -463,7 +581,7 @@ void VPNService::updateAccount(AccountService *accountService)
     // Until the account service has restored its state, "no account" only means "not known yet".
     const bool accountGone = !signedIn && accountService && accountService->isInitialized();
     if (accountGone) {
-        if (m_state == VPNState::connected || m_state == VPNState::connecting || m_goal == Goal::up)
+        if (m_state == VPNState::connected || m_state == VPNState::connecting || m_goal == Goal::up || blockHeld())
             startDetached(disconnect(), lcTunnel, QStringLiteral("Taking the tunnel down after sign-out"));
         m_autoConnectTried = false;
     } else if (!signedIn) {
@@ -557,10 +675,15 @@ void VPNService::switchServerById(const QString &id)
 void VPNService::setKillSwitch(bool value)
 {
     m_settings.setKillSwitch(value);
-    if (!value)
+    if (!value) {
         stopKillSwitchMonitor();
-    else if (m_state == VPNState::connected)
+        if (blockHeld())
+            startDetached(liftBlock(), lcTunnel, QStringLiteral("Lifting the block"));
+    } else if (m_state == VPNState::connected) {
         startKillSwitchMonitor();
+        if (m_usqueActive)
+            startDetached(blockOutsideTunnel(m_traffic.tunnelInterface()), lcTunnel, QStringLiteral("Blocking"));
+    }
     notify();
 }
 

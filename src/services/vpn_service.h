@@ -36,6 +36,7 @@
 namespace tavrine {
 
 class AccountService;
+class KillSwitchFirewall;
 class UsqueService;
 
 // Fixed waits and periods of the controller; tests may shorten them.
@@ -73,7 +74,9 @@ class VPNService : public QObject
     Q_PROPERTY(bool autoConnect READ autoConnect NOTIFY changed)
 
 public:
-    explicit VPNService(UsqueService *usque, QObject *parent = nullptr, VpnTiming timing = {});
+    // `firewall` puts up the kill switch's block; without it nothing is ever blocked.
+    explicit VPNService(UsqueService *usque, QObject *parent = nullptr, VpnTiming timing = {},
+                        KillSwitchFirewall *firewall = nullptr);
     ~VPNService() override;
 
     VPNState state() const { return m_state; }
@@ -165,6 +168,18 @@ private:
     // Removes exactly the routes added for the tunnel (by this run or an earlier one).
     void removeTunnelRoutes();
 
+    // The kill switch's block. Each says in the window's notice what went wrong, if anything.
+    bool blockWanted() const;
+    bool blockHeld() const;
+    // Puts up the block (or replaces it with one that also lets the tunnel through) and, once
+    // the tunnel is known, points DNS at it.
+    [[nodiscard]] QCoro::Task<> blockOutsideTunnel(std::optional<QString> tunnelInterface);
+    // Lifts the block and puts DNS back, if this run holds them.
+    [[nodiscard]] QCoro::Task<> liftBlock();
+    // A block an earlier run left: kept for a tunnel that is coming back, else lifted and said.
+    [[nodiscard]] QCoro::Task<> settleEarlierBlock(bool tunnelAdopted);
+    void tell(const QString &notice);
+
     void startTimers();
     void stopTimers();
     void updateStats();
@@ -175,6 +190,7 @@ private:
 
     VpnTiming m_timing;
     QPointer<UsqueService> m_usque;
+    QPointer<KillSwitchFirewall> m_firewall;
     QPointer<AccountService> m_accountService;
     TrafficCounter m_traffic;
     TunnelRouter m_routing;

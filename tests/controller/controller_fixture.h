@@ -12,6 +12,7 @@
 #include "services/account_service.h"
 #include "services/api_service.h"
 #include "services/credential_store.h"
+#include "services/kill_switch_firewall.h"
 #include "services/preferences.h"
 #include "services/usque_service.h"
 #include "services/vpn_service.h"
@@ -53,8 +54,10 @@ inline const QByteArray kStoredAccount =
 
 struct ControllerFixture
 {
+    // With `firewall`, the controller puts up the kill switch's block: only in a network of
+    // the test's own.
     explicit ControllerFixture(bool signedIn, VpnTiming vpnTiming = quickVpnTiming(),
-                               UsqueTiming usqueTiming = quickUsqueTiming())
+                               UsqueTiming usqueTiming = quickUsqueTiming(), KillSwitchFirewall *firewall = nullptr)
     {
         QSettings(QStringLiteral("Tavrine"), QStringLiteral("Tavrine")).clear();
         if (signedIn)
@@ -67,7 +70,7 @@ struct ControllerFixture
         api = std::make_unique<ApiService>(options);
         account = std::make_unique<AccountService>(api.get());
         usque = std::make_unique<UsqueService>(nullptr, usqueTiming);
-        vpn = std::make_unique<VPNService>(usque.get(), nullptr, vpnTiming);
+        vpn = std::make_unique<VPNService>(usque.get(), nullptr, vpnTiming, firewall);
         QObject::connect(account.get(), &AccountService::changed, vpn.get(),
                          [this] { vpn->updateAccount(account.get()); });
         vpn->updateAccount(account.get());
