@@ -26,6 +26,9 @@ namespace {
 // UDP, two TCP attempts.
 constexpr int kProbePackets = 5;
 const QString kTunnelNamePrefix = QStringLiteral("tvrnrt");
+// The self-routing stand-in runs `ip` several times after its device is up; on a loaded
+// machine that can outlast the quick grace, and the controller would then route first.
+constexpr auto kSelfRoutingGrace = 1500ms;
 
 // The stand-in as a tunnel client whose peer sits in the lab's internet.
 void useRoutableStandin(bool selfRouting, bool deviceUp = true, bool ipv6 = true)
@@ -126,7 +129,10 @@ private Q_SLOTS:
         const auto routesBefore = NetworkLab::routeTable();
         useRoutableStandin(selfRouting);
 
-        ControllerFixture fixture(true);
+        auto usqueTiming = tavrine::test::quickUsqueTiming();
+        if (selfRouting)
+            usqueTiming.gracePeriod = kSelfRoutingGrace;
+        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), usqueTiming);
         tavrine::test::waitFor(fixture.vpn->connect());
         QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
         verifyTrafficInTunnel(network);
