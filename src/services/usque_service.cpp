@@ -71,6 +71,10 @@ UsqueService::~UsqueService()
         // its own log file, so it runs on after the application has ended.
         m_client->child->disconnect(this);
         m_client->child->setParent(nullptr);
+        // Kept reachable (never destroyed, never used) so that a leak check at exit does not
+        // count the let-go process as lost memory.
+        static auto *letGo = new QList<QProcess *>;
+        letGo->append(m_client->child.data());
     }
     // A client that was being stopped is ended now, as it was asked to.
     for (auto *stopping : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
@@ -386,16 +390,19 @@ QCoro::Task<> UsqueService::stop(HeldClient client)
         return platform::isProcessAlive(process);
     };
     QPointer self(this);
+    const auto settleWait = m_timing.settleWait;
     if (runs())
         platform::requestProcessStop(process);
     co_await QCoro::sleepFor(m_timing.terminateWait);
+    if (!self)
+        co_return; // the destructor has ended what was being stopped; the record stays for the next start
     if (runs()) {
         if (client.child)
             client.child->kill();
         else
             platform::killProcess(process);
     }
-    co_await QCoro::sleepFor(m_timing.settleWait);
+    co_await QCoro::sleepFor(settleWait);
     // Only now: an application that dies mid-stop still finds the record at its next start.
     if (self && !m_client)
         recordFile().remove();
