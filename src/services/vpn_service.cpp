@@ -9,6 +9,7 @@
 #include "services/kill_switch_firewall.h"
 #include "services/tunnel_peer.h"
 #include "services/log_categories.h"
+#include "services/next_emission.h"
 #include "services/user_facing_error.h"
 #include "services/usque_service.h"
 #include "services/warp_status.h"
@@ -147,7 +148,10 @@ QCoro::Task<> VPNService::reachGoal()
 {
     QPointer self(this);
     if (m_sequencing) {
-        co_await qCoro(this, &VPNService::settled);
+        // Not QCoro's signal awaiter: it resumes through a queued call, and a second
+        // `settled` before that call runs would reach an awaiter that is gone.
+        NextEmission done(this, &VPNService::settled);
+        co_await done;
         co_return;
     }
     m_sequencing = true;
