@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "services/interruptible_wait.h"
 #include "services/log_categories.h"
+#include "services/next_emission.h"
 #include "services/tunnel_identity.h"
 #include "services/user_facing_error.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace tavrine {
 
@@ -178,16 +180,25 @@ QCoro::Task<> UsqueService::runRegistration(QString executable)
 
     QPointer self(this);
     QPointer guard(process);
-    const bool ended = co_await qCoro(process).waitForFinished(m_timing.registrationLimit);
+    // Woken inside the finished signal: QCoro's process awaiter resumes through a queued call
+    // to the process, which never comes when the destructor ends and deletes the process
+    // first, and the waiting coroutines would never end.
+    NextEmission finished(process, &QProcess::finished);
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, process, [&timedOut, process] {
+        timedOut = true;
+        process->kill();
+    });
+    limit.start(m_timing.registrationLimit);
+    co_await finished;
+    const bool ended = !timedOut;
     if (!self || !guard || m_destroying)
         throw StartAborted(); // the application is ending
     appendBounded(output, outputDecoder, process->readAllStandardOutput(), kRegistrationOutputLimit);
     appendBounded(errors, errorDecoder, process->readAllStandardError(), kRegistrationOutputLimit);
     const bool succeeded = ended && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    if (!ended) {
-        process->kill();
-        process->waitForFinished();
-    }
     process->disconnect();
     process->deleteLater();
     if (m_abortRequested)
