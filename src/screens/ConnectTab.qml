@@ -3,9 +3,10 @@ import QtQuick.Controls.Basic
 import Tavrine
 
 // First tab: the connection state, the exit location on the map, the location selector and
-// picker, the connect button and, only while connected, the connection's figures. Everything
-// shown comes from VPNService and AccountService; every action is a call on the controller,
-// or opens the sign-in sheet when there is no account yet.
+// picker, the connect button and, only while connected, the connection's figures; while the
+// kill switch blocks traffic without a tunnel, a line that says so, with a Disconnect.
+// Everything shown comes from VPNService, KillSwitchFirewall and AccountService; every action
+// is a call on the controller, or opens the sign-in sheet when there is no account yet.
 Item {
     id: tab
 
@@ -27,6 +28,7 @@ Item {
         id: tabModel
         vpnService: VPNService
         accountService: AccountService
+        firewall: KillSwitchFirewall
         onSignInRequested: tab.openSignInSheet()
     }
 
@@ -137,6 +139,44 @@ Item {
                             color: connectButton.labelColor
                         }
                     }
+                }
+            }
+
+            // While the kill switch's block outlives the tunnel: what it means, and the way out.
+            // It takes the place the statistics card has while connected.
+            Rectangle {
+                objectName: "blockedCard"
+                visible: tabModel.trafficBlocked
+                width: parent.innerWidth
+                height: Math.max(52, blockedLine.implicitHeight + 24)
+                color: Theme.white
+                border.width: 1
+                border.color: Theme.strongLine
+                radius: Theme.radiusLarge
+
+                Text {
+                    id: blockedLine
+                    objectName: "blockedLine"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.right: liftBlockButton.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: tabModel.blockedText
+                    wrapMode: Text.WordWrap
+                    color: Theme.ink
+                    font: Theme.bodyFont
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                AppTextButton {
+                    id: liftBlockButton
+                    objectName: "liftBlockButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: tabModel.liftBlockLabel
+                    onClicked: tabModel.liftBlock()
                 }
             }
 

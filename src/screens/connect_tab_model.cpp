@@ -38,6 +38,44 @@ void ConnectTabModel::setAccountService(AccountService *service)
     Q_EMIT changed();
 }
 
+void ConnectTabModel::setFirewall(KillSwitchFirewall *firewall)
+{
+    if (firewall == m_firewall)
+        return;
+    if (m_firewall)
+        disconnect(m_firewall, nullptr, this, nullptr);
+    m_firewall = firewall;
+    if (firewall)
+        connect(firewall, &KillSwitchFirewall::blockingChanged, this, &ConnectTabModel::changed);
+    Q_EMIT changed();
+}
+
+bool ConnectTabModel::trafficBlocked() const
+{
+    if (!m_firewall || !m_firewall->blocking())
+        return false;
+    switch (state()) {
+    case VPNState::connecting:
+    case VPNState::disconnected:
+    case VPNState::error:
+        return true;
+    case VPNState::connected:    // the tunnel carries the traffic
+    case VPNState::disconnecting: // a disconnect lifts the block, a switch comes back up at once
+        break;
+    }
+    return false;
+}
+
+QString ConnectTabModel::blockedText()
+{
+    return QStringLiteral("Traffic is blocked until the VPN connects.");
+}
+
+QString ConnectTabModel::liftBlockLabel()
+{
+    return QStringLiteral("Disconnect");
+}
+
 ConnectTabModel::Tone ConnectTabModel::tone() const
 {
     switch (state()) {
@@ -111,6 +149,12 @@ void ConnectTabModel::pressButton()
         return;
     }
     m_vpn->connectTunnel();
+}
+
+void ConnectTabModel::liftBlock()
+{
+    if (m_vpn && trafficBlocked())
+        m_vpn->disconnectTunnel();
 }
 
 void ConnectTabModel::switchServer(const QVariant &server)

@@ -1,10 +1,12 @@
 #pragma once
 
-// The Connect tab's reading of the connection controller and the account service: what the
-// state chip and the connect button say in each state, whether the statistics card shows,
-// and what the button and the location picker do.
+// The Connect tab's reading of the connection controller, the kill switch's block and the
+// account service: what the state chip and the connect button say in each state, whether the
+// statistics card shows, whether the tab says that traffic is blocked, and what the buttons
+// and the location picker do.
 
 #include "services/account_service.h"
+#include "services/kill_switch_firewall.h"
 #include "services/vpn_service.h"
 
 #include <QObject>
@@ -21,6 +23,7 @@ class ConnectTabModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(tavrine::VPNService *vpnService READ vpnService WRITE setVpnService NOTIFY changed)
     Q_PROPERTY(tavrine::AccountService *accountService READ accountService WRITE setAccountService NOTIFY changed)
+    Q_PROPERTY(tavrine::KillSwitchFirewall *firewall READ firewall WRITE setFirewall NOTIFY changed)
 
     Q_PROPERTY(Tone tone READ tone NOTIFY changed)
     Q_PROPERTY(QString stateLabel READ stateLabel NOTIFY changed)
@@ -31,6 +34,12 @@ class ConnectTabModel : public QObject
     // The button takes the tunnel down (and is drawn in ink rather than accent blue).
     Q_PROPERTY(bool buttonDisconnects READ buttonDisconnects NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    // The kill switch's block is in place while the tunnel is not up (it is being restarted,
+    // the restart failed, or a connect is on its way): nothing but the tunnel client's own
+    // packets leaves. The tab says so, and offers to lift the block.
+    Q_PROPERTY(bool trafficBlocked READ trafficBlocked NOTIFY changed)
+    Q_PROPERTY(QString blockedText READ blockedText CONSTANT)
+    Q_PROPERTY(QString liftBlockLabel READ liftBlockLabel CONSTANT)
 
 public:
     // The colour family of the state chip.
@@ -43,6 +52,8 @@ public:
     void setVpnService(VPNService *service);
     AccountService *accountService() const { return m_account; }
     void setAccountService(AccountService *service);
+    KillSwitchFirewall *firewall() const { return m_firewall; }
+    void setFirewall(KillSwitchFirewall *firewall);
 
     Tone tone() const;
     QString stateLabel() const;
@@ -51,10 +62,16 @@ public:
     bool buttonSpinner() const;
     bool buttonDisconnects() const;
     bool connected() const { return state() == VPNState::connected; }
+    bool trafficBlocked() const;
+    static QString blockedText();
+    static QString liftBlockLabel();
 
     // The connect button: disconnects while connected; otherwise connects, or, without an
     // account, asks for the sign-in sheet instead. Does nothing while the button is disabled.
     Q_INVOKABLE void pressButton();
+    // The action beside the blocked line: a disconnect, which calls off a restart in progress
+    // and lifts the block.
+    Q_INVOKABLE void liftBlock();
     // A picker row: makes `server` (a ServerConfig) the selected location and (re)connects.
     Q_INVOKABLE void switchServer(const QVariant &server);
 
@@ -69,6 +86,7 @@ private:
 
     QPointer<VPNService> m_vpn;
     QPointer<AccountService> m_account;
+    QPointer<KillSwitchFirewall> m_firewall;
 };
 
 } // namespace tavrine

@@ -16,6 +16,7 @@
 #include "main/tavrine_app.h"
 #include "services/account_service.h"
 #include "services/credential_store.h"
+#include "services/kill_switch_firewall.h"
 #include "services/vpn_service.h"
 
 #include <QAccessible>
@@ -245,7 +246,8 @@ public:
             (void)QTest::qWaitFor(
                 [&vpn] { return vpn.state() != VPNState::connecting && vpn.state() != VPNState::disconnecting; },
                 kConnectMs);
-            if (vpn.state() != VPNState::disconnected)
+            // A block that outlived its tunnel is lifted too, or the next test would find it.
+            if (vpn.state() != VPNState::disconnected || m_app->killSwitchFirewall().blocking())
                 tavrine::test::waitFor(m_app->vpnService().disconnect());
             m_window = nullptr;
             m_app.reset();

@@ -1,10 +1,12 @@
 // The Connect tab in the real window with the real services: the state chip and the connect
 // button through every state, the statistics card only while connected, the sign-in sheet
-// instead of a connection without an account, the map that only selects, and the location
-// picker that reconnects.
+// instead of a connection without an account, the map that only selects, the location
+// picker that reconnects, and the line that says traffic is blocked while the kill switch's
+// block outlives the tunnel.
 
 #include "screen_fixture.h"
 
+#include "services/kill_switch_firewall.h"
 #include "services/server_catalogue.h"
 #include "theme/app_theme.h"
 #include "widgets/world_map.h"
@@ -28,6 +30,18 @@ constexpr qint64 kSwitchPauseMs = 500;
 constexpr qint64 kTimerSlackMs = 30;
 // Long enough for a reconnection to have started if a map tap had caused one.
 constexpr int kNoReconnectWindowMs = 1500;
+// The kill switch's monitor, quick enough to notice a lost tunnel within a test.
+constexpr std::chrono::milliseconds kQuickMonitor{300};
+
+const QString kBlockedText = QStringLiteral("Traffic is blocked until the VPN connects.");
+
+// How the tab was brought into the state a row looks at.
+enum class Approach {
+    connected,      // connected with the kill switch on
+    restarting,     // the client was lost; the monitor's restart is under way
+    restartFailed,  // the client was lost and the restart failed
+    lostUnguarded,  // the client was lost with the kill switch off
+};
 
 QString text(QQuickItem *item)
 {
@@ -44,6 +58,8 @@ const world_map::Site &siteCoded(const char *code)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Approach)
 
 class ConnectTabTest : public QObject
 {
@@ -64,11 +80,17 @@ private Q_SLOTS:
     void pickerWhileDisconnectedSelectsAndConnects();
     void pickerDragsBetweenItsLimits();
     void keyboardReachesSelectorPickerAndButton();
+    void blockedLineFollowsBlockAndState_data();
+    void blockedLineFollowsBlockAndState();
+    void blockedTabConnectsAgainOrLiftsTheBlock_data();
+    void blockedTabConnectsAgainOrLiftsTheBlock();
 
 private:
     bool startWith(ScreenOptions options);
     bool connectThroughTheButton();
     QObject *picker() const { return m_screen->object("locationPicker"); }
+    bool reach(Approach approach);
+    void killClient() const;
 
     std::unique_ptr<ScreenFixture> m_screen;
 };
@@ -435,6 +457,150 @@ void ConnectTabTest::keyboardReachesSelectorPickerAndButton()
     QVERIFY(tabTo(button));
     QTest::keyClick(window, Qt::Key_Enter);
     TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
+}
+
+void ConnectTabTest::killClient() const
+{
+    const auto pids = m_screen->clientPids();
+    if (!pids.isEmpty())
+        ::kill(pid_t(pids.last()), SIGKILL);
+}
+
+bool ConnectTabTest::reach(Approach approach)
+{
+    if (!startWith({Backend::Unreachable, true, {}, {}, {}, kQuickMonitor}))
+        return false;
+    auto &vpn = m_screen->vpn();
+    if (approach == Approach::lostUnguarded)
+        vpn.setKillSwitch(false);
+    if (!connectThroughTheButton())
+        return false;
+    switch (approach) {
+    case Approach::connected:
+        return true;
+    case Approach::restarting: {
+        // The restart's client needs its grace period before it counts as up: long enough to look.
+        const int runs = m_screen->clientRuns();
+        killClient();
+        return QTest::qWaitFor([&] { return vpn.state() == VPNState::connecting && m_screen->clientRuns() > runs; },
+                               kConnectMs);
+    }
+    case Approach::restartFailed:
+        qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // the restarted client ends at once
+        killClient();
+        return QTest::qWaitFor([&] { return vpn.state() == VPNState::disconnected; }, kConnectMs);
+    case Approach::lostUnguarded:
+        killClient();
+        return QTest::qWaitFor([&] { return vpn.state() == VPNState::disconnected; }, kConnectMs);
+    }
+    return false;
+}
+
+void ConnectTabTest::blockedLineFollowsBlockAndState_data()
+{
+    QTest::addColumn<Approach>("approach");
+    QTest::addColumn<VPNState>("state");
+    QTest::addColumn<bool>("blocking");
+    QTest::addColumn<bool>("lineShown");
+    QTest::addColumn<QString>("buttonText");
+    QTest::addColumn<bool>("buttonEnabled");
+
+    QTest::addRow("connected") << Approach::connected << VPNState::connected << true << false
+                               << QStringLiteral("Disconnect") << true;
+    QTest::addRow("restart under way") << Approach::restarting << VPNState::connecting << true << true
+                                       << QStringLiteral("Connecting...") << false;
+    QTest::addRow("restart failed") << Approach::restartFailed << VPNState::disconnected << true << true
+                                    << QStringLiteral("Connect") << true;
+    QTest::addRow("lost with the kill switch off") << Approach::lostUnguarded << VPNState::disconnected << false
+                                                   << false << QStringLiteral("Connect") << true;
+}
+
+void ConnectTabTest::blockedLineFollowsBlockAndState()
+{
+    QFETCH(Approach, approach);
+    QFETCH(VPNState, state);
+    QFETCH(bool, blocking);
+    QFETCH(bool, lineShown);
+    QFETCH(QString, buttonText);
+    QFETCH(bool, buttonEnabled);
+    if (blocking && ::geteuid() != 0)
+        QSKIP("the kill switch blocks only with the right to change the firewall (root; CI runs as root)");
+
+    const bool reached = reach(approach);
+    qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS");
+    QVERIFY2(reached, qPrintable(QStringLiteral("state %1, last error \"%2\"")
+                                     .arg(vpnStateText(m_screen->vpn().state()), m_screen->lastError())));
+    QCOMPARE(m_screen->vpn().state(), state);
+    QCOMPARE(m_screen->app().killSwitchFirewall().blocking(), blocking);
+
+    auto *card = m_screen->item("blockedCard");
+    auto *button = m_screen->item("connectButton");
+    QVERIFY(card && button);
+    QCOMPARE(card->isVisible(), lineShown);
+    QCOMPARE(text(m_screen->item("blockedLine")), kBlockedText);
+    QCOMPARE(accessibleName(m_screen->item("blockedLine")), kBlockedText);
+    QCOMPARE(m_screen->item("liftBlockButton")->isVisible(), lineShown);
+    QCOMPARE(text(m_screen->item("liftBlockButton")), QStringLiteral("Disconnect"));
+    QCOMPARE(text(button), buttonText);
+    QCOMPARE(button->isEnabled(), buttonEnabled);
+    QCOMPARE(m_screen->item("statsCard")->isVisible(), state == VPNState::connected);
+    if (!lineShown)
+        return;
+
+    // At the window's usual and smallest size: the line sits below the button, inside the
+    // page, its text clear of its action and whole.
+    auto *window = m_screen->window();
+    auto *line = m_screen->item("blockedLine");
+    for (const QSize size : {window->size(), window->minimumSize()}) {
+        window->resize(size);
+        QTRY_COMPARE(window->contentItem()->width(), qreal(size.width()));
+        const QImage shown = m_screen->grab(); // lays the window out at this size
+        const QRect cardRect = sceneRect(card);
+        QVERIFY(cardRect.top() >= sceneRect(button).bottom());
+        QVERIFY2(cardRect.right() <= size.width(),
+                 qPrintable(QStringLiteral("card right %1, window %2").arg(cardRect.right()).arg(size.width())));
+        QVERIFY(sceneRect(line).right() <= sceneRect(m_screen->item("liftBlockButton")).left());
+        QVERIFY(sceneRect(line).bottom() <= cardRect.bottom());
+        QVERIFY(!line->property("truncated").toBool());
+        saveScreenshot(shown, QStringLiteral("connect_blocked_%1_%2")
+                                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))
+                                  .arg(size.width()));
+    }
+}
+
+void ConnectTabTest::blockedTabConnectsAgainOrLiftsTheBlock_data()
+{
+    QTest::addColumn<bool>("pressConnect");
+    QTest::addRow("Connect tries again") << true;
+    QTest::addRow("Disconnect lifts the block") << false;
+}
+
+void ConnectTabTest::blockedTabConnectsAgainOrLiftsTheBlock()
+{
+    QFETCH(bool, pressConnect);
+    if (::geteuid() != 0)
+        QSKIP("the kill switch blocks only with the right to change the firewall (root; CI runs as root)");
+    const bool reached = reach(Approach::restartFailed);
+    qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS");
+    QVERIFY(reached);
+    auto &firewall = m_screen->app().killSwitchFirewall();
+    auto *card = m_screen->item("blockedCard");
+    QVERIFY(card->isVisible());
+    const int runs = m_screen->clientRuns();
+
+    if (pressConnect) {
+        // The block holds while the tunnel comes back; the line goes once it is up.
+        QVERIFY(m_screen->click("connectButton"));
+        TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+        QCOMPARE(m_screen->clientRuns(), runs + 1);
+        QVERIFY(firewall.blocking());
+    } else {
+        QVERIFY(m_screen->click("liftBlockButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!firewall.blocking(), kConnectMs);
+        QCOMPARE(m_screen->vpn().state(), VPNState::disconnected);
+        QCOMPARE(m_screen->clientRuns(), runs); // nothing was started
+    }
+    QVERIFY(!card->isVisible());
 }
 
 TAVRINE_TEST_MAIN(ConnectTabTest, QGuiApplication)
