@@ -1,12 +1,27 @@
 // The kill switch leaks nothing. In a network made by the test, the controller connects with
 // the kill switch on and the stand-in tunnel client making a real TUN device and sending its
-// own packets to its peer: while connected, and after the tunnel is lost and cannot be
-// brought back, every probe that would leave outside the tunnel is dropped, IPv4 and IPv6,
-// while the client's own traffic to its peer still arrives and traffic into the tunnel
-// passes. A deliberate disconnect lets everything through again and leaves no rule of ours;
-// someone else's table is left exactly as it was.
+// own packets to its peer. In every state of the table below, probes from this process that
+// would leave outside the tunnel (TCP, UDP, ICMP, and DNS to a resolver that is not the
+// tunnel's, IPv4 and IPv6) either all arrive or none does; where the client runs, its own
+// packets to its peer still arrive, and where the tunnel is up, traffic into it passes (but
+// not DNS to another resolver):
+//
+//   kill switch off, disconnected                    all
+//   connected                                        none
+//   client killed, before the monitor looks          none
+//   client killed, the monitor's restart under way   none
+//   client killed, restarted                         none
+//   client killed, the restart failed                none
+//   deliberate disconnect                            all, and no rule of ours is left
+//   the app killed (SIGKILL) while blocking          none, the rules still there
+//
+// The app that is killed is this test program run a second time as a small app (the real
+// controller, driver and firewall, connecting at its start). After it died, the next start
+// finds the block: it keeps it with the tunnel it takes over, or lifts it and says so once.
+// Someone else's table is left exactly as it was throughout.
 
 #include "network_lab.h"
+#include "standin_environment.h"
 #include "test_environment.h"
 
 #include "controller_fixture.h"
@@ -16,7 +31,11 @@
 #include "services/kill_switch_firewall.h"
 
 #include <QCoreApplication>
+#include <QUdpSocket>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
 
 using namespace std::chrono_literals;
 using tavrine::VPNState;
@@ -27,11 +46,18 @@ namespace lab = tavrine::test::lab;
 
 namespace {
 
-// Packets a full set of probes to one host sends (NetworkLab::sendProbes).
-constexpr int kProbePackets = 5;
 // The stand-in's datagrams to its peer come this often.
 constexpr int kPeerTrafficIntervalMs = 50;
+// A monitor that does not look during the test: the moment between a loss and its notice.
+constexpr auto kMonitorNotYet = 10min;
+// A restart's client inside its grace period for this long: time to probe while it is on its way.
+constexpr auto kLongGrace = 4s;
+// The tunnel's loss, a restart and its failure, a connect of the second app: each well within this.
+constexpr int kStateChangeMs = 15000;
+constexpr int kProcessEndMs = 5000;
 const QString kTunnelNamePrefix = QStringLiteral("tvrnks");
+// The argument that makes this program the app that the test kills.
+constexpr const char *kAppRole = "--be-the-app";
 
 const QString kBystanderTable = QStringLiteral("table inet bystander {\n"
                                                "\tchain output {\n"
@@ -60,36 +86,138 @@ void useStandinWithPeerTraffic()
     qputenv("USQUE_STANDIN_PEER_TRAFFIC_INTERVAL_MS", QByteArray::number(kPeerTrafficIntervalMs));
 }
 
+// Probes from this process that leave outside the tunnel, or would without the block: the
+// link's router, another resolver on the link, a far host (outside the tunnel while it is
+// down), and the client's peer (which only the client itself may reach; it sends UDP to the
+// IPv4 peer, so that one is left out here).
+QList<std::pair<Probe, QHostAddress>> outsideProbes()
+{
+    QList<std::pair<Probe, QHostAddress>> probes;
+    for (const auto &host : {lab::kGatewayV4, lab::kGatewayV6, lab::kFarHostV4, lab::kFarHostV6}) {
+        for (const auto kind : {Probe::tcp, Probe::udp, Probe::icmp, Probe::dns})
+            probes.append({kind, host});
+    }
+    probes.append({Probe::dns, lab::kResolverV4});
+    probes.append({Probe::dns, lab::kResolverV6});
+    for (const auto kind : {Probe::tcp, Probe::icmp})
+        probes.append({kind, lab::kPeerV4});
+    for (const auto kind : {Probe::tcp, Probe::udp, Probe::icmp})
+        probes.append({kind, lab::kPeerV6});
+    return probes;
+}
+
+// Packets one probe of a kind sends (DNS asks over UDP and TCP).
+int packetsOf(Probe kind)
+{
+    return kind == Probe::dns ? 2 : 1;
+}
+
+// The app the test kills: the controller with its driver and the real firewall connects at
+// once, says "connected" on standard output, and runs until it is killed.
+int beTheApp(int argc, char *argv[])
+{
+    tavrine::test::isolateUserFolders(); // the test's own folders: the next start reads them
+    QCoreApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Tavrine"));
+    app.setApplicationName(QStringLiteral("Tavrine"));
+    tavrine::KillSwitchFirewall firewall;
+    ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+    tavrine::test::waitFor(fixture.vpn->connect());
+    if (fixture.vpn->state() != VPNState::connected || !firewall.blocking()) {
+        std::printf("failed: %s\n", qPrintable(fixture.vpn->errorMessageText()));
+        return 1;
+    }
+    std::printf("connected\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
 } // namespace
+
+enum class Stage {
+    disconnected,
+    connected,
+    killedBeforeCheck,
+    restarting,
+    restarted,
+    restartFailed,
+    disconnectedAgain,
+    appKilled,
+};
+Q_DECLARE_METATYPE(Stage)
 
 class TestKillSwitchLeak : public QObject
 {
     Q_OBJECT
 
 private:
-    // Probes from this process that would leave outside the tunnel: to the link's own far end,
-    // and to the client's peer (only the client itself may reach that).
-    void verifyOutsideDropped(NetworkLab &network)
+    // Sends the outside probes; with `arrive`, waits until each has arrived, else checks
+    // that none did (a dropped TCP probe waits its full time: the others had as long).
+    void expectOutsideProbes(bool arrive)
     {
-        QVERIFY(network.resetArrivals());
-        for (const auto &destination : {lab::kGatewayV4, lab::kGatewayV6})
-            NetworkLab::sendProbes(destination);
-        NetworkLab::sendProbe(Probe::tcp, lab::kPeerV4);
-        NetworkLab::sendProbe(Probe::icmp, lab::kPeerV4);
-        NetworkLab::sendProbe(Probe::tcp, lab::kPeerV6);
-        NetworkLab::sendProbe(Probe::udp, lab::kPeerV6);
-        // A TCP probe waits its full time when dropped: the others had as long to arrive.
-        QCOMPARE(network.arrivalsTo(lab::kGatewayV4), 0);
-        QCOMPARE(network.arrivalsTo(lab::kGatewayV6), 0);
-        QCOMPARE(network.arrivals(Probe::tcp, lab::kPeerV4), 0);
-        QCOMPARE(network.arrivals(Probe::icmp, lab::kPeerV4), 0);
-        QCOMPARE(network.arrivalsTo(lab::kPeerV6), 0);
+        QVERIFY(m_network->resetArrivals());
+        const auto probes = outsideProbes();
+        NetworkLab::sendProbes(probes);
+        for (const auto &[kind, host] : probes) {
+            const auto what = (tavrine::test::probeName(kind) + QLatin1Char(' ') + host.toString()).toUtf8();
+            if (arrive)
+                QTRY_VERIFY2(m_network->arrivals(kind, host) >= packetsOf(kind), what.constData());
+            else
+                QVERIFY2(m_network->arrivals(kind, host) == 0, what.constData());
+        }
     }
 
-    void verifyClientReachesPeer(NetworkLab &network)
+    void expectClientReachesPeer()
     {
-        const int before = network.arrivals(Probe::udp, lab::kPeerV4);
-        QTRY_VERIFY(network.arrivals(Probe::udp, lab::kPeerV4) > before + 2);
+        const int before = m_network->arrivals(Probe::udp, lab::kPeerV4);
+        QTRY_VERIFY(m_network->arrivals(Probe::udp, lab::kPeerV4) > before + 2);
+    }
+
+    void expectTrafficIntoTunnel()
+    {
+        const auto tunnel = NetworkLab::routeDevice(lab::kFarHostV4);
+        QVERIFY2(tunnel.startsWith(kTunnelNamePrefix), qPrintable(tunnel));
+        const auto intoTunnel = NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets"));
+        NetworkLab::sendProbes({{Probe::udp, lab::kFarHostV4}, {Probe::udp, lab::kFarHostV6}});
+        QTRY_VERIFY(NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets")) >= intoTunnel + 2);
+        // DNS to a resolver out there would go into the tunnel too, but only the tunnel's own
+        // resolver may be asked: the query is dropped on its way, and the sender is told so.
+        for (const auto &host : {lab::kFarHostV4, lab::kFarHostV6}) {
+            QUdpSocket socket;
+            QVERIFY(socket.writeDatagram(QByteArray("probe"), host, lab::kServicePort) > 0);
+            QCOMPARE(socket.writeDatagram(QByteArray("query"), host, lab::kDnsPort), qint64(-1));
+        }
+    }
+
+    // Starts this program as the app, connected with its block up; null on failure.
+    QProcess *startTheApp()
+    {
+        m_app = std::make_unique<QProcess>();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TAVRINE_TEST_KEEP_FOLDERS"), QStringLiteral("1"));
+        m_app->setProcessEnvironment(environment);
+        m_app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_app->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kAppRole)});
+        if (!QTest::qWaitFor([this] { return m_app->canReadLine() || m_app->state() == QProcess::NotRunning; },
+                             kStateChangeMs)
+            || m_app->readLine().trimmed() != "connected") {
+            qWarning("the app did not connect: %s", m_app->readAll().constData());
+            return nullptr;
+        }
+        return m_app.get();
+    }
+
+    void killTheApp()
+    {
+        ::kill(pid_t(m_app->processId()), SIGKILL);
+        m_app->waitForFinished(kProcessEndMs);
+    }
+
+    void killClientOf(ControllerFixture &fixture)
+    {
+        const auto client = fixture.usque->clientProcess();
+        QVERIFY(client);
+        QVERIFY(tavrine::platform::killProcess(*client));
     }
 
 private Q_SLOTS:
@@ -97,76 +225,221 @@ private Q_SLOTS:
     {
         TAVRINE_REQUIRE_NETWORK_LAB();
         QCOMPARE(tavrine::platform::firewallCapability().access, tavrine::platform::FirewallAccess::inProcess);
+        m_network = std::make_unique<NetworkLab>();
+        QVERIFY2(m_network->ready(), qPrintable(m_network->error()));
+        QVERIFY(tavrine::firewall::runNftScript(kBystanderTable.toStdString()).ok);
+        m_bystander = listing("inet bystander");
+        QVERIFY(m_bystander.contains(QLatin1String("tcp dport 9 accept")));
+    }
+
+    void init()
+    {
+        tavrine::test::resetStandinSwitches(m_scratch.filePath(QStringLiteral("clients.jsonl")));
+        useStandinWithPeerTraffic();
+    }
+
+    void cleanup()
+    {
+        if (m_app) {
+            m_app->kill();
+            m_app->waitForFinished(kProcessEndMs);
+            m_app.reset();
+        }
+        const auto log = qEnvironmentVariable("USQUE_STANDIN_LOG");
+        tavrine::test::killClients(log);
+        QTRY_VERIFY(tavrine::test::liveClients(log).isEmpty());
+        // Also the client's cgroup, which goes only once it is empty.
+        QCOMPARE(tavrine::test::waitFor(tavrine::platform::liftBlock()), QString());
+        QFile::remove(log);
     }
 
     void cleanupTestCase()
     {
-        if (!NetworkLab::unavailableReason())
-            tavrine::test::waitFor(tavrine::platform::liftBlock()); // also the client's cgroup
+        if (!m_network)
+            return;
+        QCOMPARE(listing("inet bystander"), m_bystander);
+        tavrine::firewall::runNftScript("delete table inet bystander\n");
+        m_network.reset();
     }
 
-    void blocksOutsideTheTunnelUntilDisconnect()
+    void probesOutsideTheTunnel_data()
     {
-        NetworkLab network;
-        QVERIFY2(network.ready(), qPrintable(network.error()));
-        QVERIFY(tavrine::firewall::runNftScript(kBystanderTable.toStdString()).ok);
-        const auto bystander = listing("inet bystander");
-        useStandinWithPeerTraffic();
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<bool>("outsideArrives");
+        QTest::addColumn<bool>("clientRuns");
+        QTest::addColumn<bool>("tunnelUp");
+
+        QTest::addRow("kill switch off, disconnected") << Stage::disconnected << true << false << false;
+        QTest::addRow("connected") << Stage::connected << false << true << true;
+        QTest::addRow("client killed, before the monitor looks") << Stage::killedBeforeCheck << false << false << false;
+        QTest::addRow("client killed, restart under way") << Stage::restarting << false << true << false;
+        QTest::addRow("client killed, restarted") << Stage::restarted << false << true << true;
+        QTest::addRow("client killed, restart failed") << Stage::restartFailed << false << false << false;
+        QTest::addRow("deliberate disconnect") << Stage::disconnectedAgain << true << false << false;
+        QTest::addRow("app killed while blocking") << Stage::appKilled << false << true << true;
+    }
+
+    void probesOutsideTheTunnel()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(bool, outsideArrives);
+        QFETCH(bool, clientRuns);
+        QFETCH(bool, tunnelUp);
+
+        if (stage == Stage::appKilled) {
+            QVERIFY(startTheApp());
+            killTheApp();
+            QCOMPARE(m_app->exitStatus(), QProcess::CrashExit);
+            // Fail closed: the rules outlive the app, and its client still runs.
+            QVERIFY(tavrine::firewall::ourTableExists());
+            QCOMPARE(tavrine::test::liveClients(qEnvironmentVariable("USQUE_STANDIN_LOG")).size(), 1);
+        }
+
+        auto vpnTiming = tavrine::test::quickVpnTiming();
+        auto usqueTiming = tavrine::test::quickUsqueTiming();
+        if (stage == Stage::killedBeforeCheck)
+            vpnTiming.killSwitchInterval = kMonitorNotYet;
+        if (stage == Stage::restarting)
+            usqueTiming.gracePeriod = kLongGrace;
+        tavrine::KillSwitchFirewall firewall;
+        std::optional<ControllerFixture> fixture;
+        if (stage != Stage::appKilled) {
+            fixture.emplace(true, vpnTiming, usqueTiming, &firewall);
+            auto &vpn = *fixture->vpn;
+            if (stage == Stage::disconnected)
+                vpn.setKillSwitch(false);
+            else
+                QVERIFY(vpn.killSwitch()); // on by default
+        }
+
+        if (stage != Stage::disconnected && stage != Stage::appKilled) {
+            auto &vpn = *fixture->vpn;
+            tavrine::test::waitFor(vpn.connect());
+            QVERIFY2(vpn.state() == VPNState::connected, qPrintable(vpn.errorMessageText()));
+            QVERIFY(firewall.blocking());
+            QSignalSpy lost(&vpn, &tavrine::VPNService::tunnelLost);
+            switch (stage) {
+            case Stage::killedBeforeCheck: {
+                // Its device and the routes into it went with it; the monitor has not noticed.
+                killClientOf(*fixture);
+                QTRY_COMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
+                QCOMPARE(vpn.state(), VPNState::connected);
+                break;
+            }
+            case Stage::restarting:
+                killClientOf(*fixture);
+                QTRY_VERIFY_WITH_TIMEOUT(vpn.state() == VPNState::connecting
+                                             && tavrine::test::clientRuns(qEnvironmentVariable("USQUE_STANDIN_LOG")) == 2,
+                                         kStateChangeMs);
+                break;
+            case Stage::restarted:
+                killClientOf(*fixture);
+                QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), kStateChangeMs);
+                QCOMPARE(lost.last().first().value<tavrine::TunnelLoss>(), tavrine::TunnelLoss::restarted);
+                QCOMPARE(vpn.state(), VPNState::connected);
+                break;
+            case Stage::restartFailed:
+                qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // the restart's client ends at once
+                killClientOf(*fixture);
+                QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), kStateChangeMs);
+                QCOMPARE(lost.last().first().value<tavrine::TunnelLoss>(), tavrine::TunnelLoss::blocked);
+                QCOMPARE(vpn.state(), VPNState::disconnected);
+                QCOMPARE(vpn.errorMessageText(), QStringLiteral("Connection lost. Kill switch active."));
+                QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
+                break;
+            case Stage::disconnectedAgain:
+                tavrine::test::waitFor(vpn.disconnect());
+                QCOMPARE(vpn.state(), VPNState::disconnected);
+                break;
+            case Stage::disconnected:
+            case Stage::connected:
+            case Stage::appKilled:
+                break;
+            }
+        }
+
+        const bool blocking = !outsideArrives;
+        QCOMPARE(tavrine::firewall::ourTableExists(), blocking);
+        if (stage != Stage::appKilled)
+            QCOMPARE(firewall.blocking(), blocking);
+        expectOutsideProbes(outsideArrives);
+        if (clientRuns)
+            expectClientReachesPeer();
+        if (tunnelUp)
+            expectTrafficIntoTunnel();
+        if (stage == Stage::restarting) // the probes saw the restart, not what came after it
+            QCOMPARE(fixture->vpn->state(), VPNState::connecting);
+        QCOMPARE(listing("inet bystander"), m_bystander);
+    }
+
+    // After the app died while blocking, the next start finds the block: with the tunnel
+    // client still running it takes the tunnel over and keeps the block; without it (and
+    // without auto-connect to bring the tunnel back) it lifts the block and says so once.
+    void nextStartFindsTheBlock_data()
+    {
+        QTest::addColumn<bool>("clientSurvives");
+        QTest::addRow("client still runs: kept") << true;
+        QTest::addRow("client gone: lifted") << false;
+    }
+
+    void nextStartFindsTheBlock()
+    {
+        QFETCH(bool, clientSurvives);
+        QVERIFY(startTheApp());
+        killTheApp();
+        if (!clientSurvives) {
+            const auto log = qEnvironmentVariable("USQUE_STANDIN_LOG");
+            tavrine::test::killClients(log);
+            QTRY_VERIFY(tavrine::test::liveClients(log).isEmpty());
+        }
+        QVERIFY(tavrine::firewall::ourTableExists());
+
         tavrine::KillSwitchFirewall firewall;
         ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
-        QVERIFY(fixture.vpn->killSwitch()); // on by default
-
-        // Disconnected: the probes work.
-        NetworkLab::sendProbes(lab::kFarHostV4);
-        NetworkLab::sendProbes(lab::kGatewayV6);
-        QTRY_COMPARE(network.arrivalsTo(lab::kFarHostV4), kProbePackets);
-        QTRY_COMPARE(network.arrivalsTo(lab::kGatewayV6), kProbePackets);
-
-        // Connected: the internet's traffic goes into the tunnel, nothing else leaves but the
-        // client's own packets to its peer.
-        tavrine::test::waitFor(fixture.vpn->connect());
-        QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
-        QVERIFY(firewall.blocking());
-        const auto tunnel = NetworkLab::routeDevice(lab::kFarHostV4);
-        QVERIFY2(tunnel.startsWith(kTunnelNamePrefix), qPrintable(tunnel));
-        verifyOutsideDropped(network);
-        verifyClientReachesPeer(network);
-        const auto intoTunnel = NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets"));
-        NetworkLab::sendProbes(lab::kFarHostV4);
-        NetworkLab::sendProbes(lab::kFarHostV6);
-        QTRY_VERIFY(NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets")) >= intoTunnel + 2);
-        QCOMPARE(network.arrivalsTo(lab::kFarHostV4), 0);
-        QCOMPARE(network.arrivalsTo(lab::kFarHostV6), 0);
-
-        // Lost, and no restart can bring it back: the routes are gone, the block holds.
-        qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0");
-        QSignalSpy lost(fixture.vpn.get(), &tavrine::VPNService::tunnelLost);
-        tavrine::platform::killProcess(*fixture.usque->clientProcess());
-        QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 10000);
-        QCOMPARE(lost.last().first().value<tavrine::TunnelLoss>(), tavrine::TunnelLoss::blocked);
-        QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
-        QVERIFY(firewall.blocking());
-        QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
-        QVERIFY(network.resetArrivals());
-        NetworkLab::sendProbes(lab::kFarHostV4);
-        NetworkLab::sendProbes(lab::kFarHostV6);
-        QCOMPARE(network.arrivalsTo(lab::kFarHostV4), 0);
-        QCOMPARE(network.arrivalsTo(lab::kFarHostV6), 0);
-        verifyOutsideDropped(network);
-        qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS");
-
-        // A deliberate disconnect: everything passes again, and no rule of ours is left.
-        tavrine::test::waitFor(fixture.vpn->disconnect());
-        QVERIFY(!firewall.blocking());
-        QVERIFY(!tavrine::firewall::ourTableExists());
-        QVERIFY(network.resetArrivals());
-        NetworkLab::sendProbes(lab::kFarHostV4);
-        NetworkLab::sendProbes(lab::kGatewayV6);
-        QTRY_COMPARE(network.arrivalsTo(lab::kFarHostV4), kProbePackets);
-        QTRY_COMPARE(network.arrivalsTo(lab::kGatewayV6), kProbePackets);
-        QCOMPARE(listing("inet bystander"), bystander);
+        QStringList notices;
+        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, fixture.vpn.get(), [&] {
+            const auto text = fixture.vpn->errorMessageText();
+            if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
+                notices.append(text);
+        });
+        QCOMPARE(fixture.vpn->adoptRunningTunnel(), clientSurvives);
+        if (clientSurvives) {
+            QCOMPARE(fixture.vpn->state(), VPNState::connected);
+            QTRY_VERIFY(firewall.blocking());
+            expectOutsideProbes(false);
+            expectClientReachesPeer();
+            expectTrafficIntoTunnel();
+            QCOMPARE(notices, QStringList());
+        } else {
+            QTRY_VERIFY(!tavrine::firewall::ourTableExists());
+            QVERIFY(!firewall.blocking());
+            QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
+            expectOutsideProbes(true);
+            QCOMPARE(notices, QStringList{tavrine::KillSwitchFirewall::earlierBlockLiftedNotice()});
+        }
+        QCOMPARE(listing("inet bystander"), m_bystander);
     }
+
+private:
+    std::unique_ptr<NetworkLab> m_network;
+    QTemporaryDir m_scratch;
+    QString m_bystander;
+    std::unique_ptr<QProcess> m_app;
 };
 
-TAVRINE_TEST_MAIN(TestKillSwitchLeak, QCoreApplication)
+Q_IMPORT_QML_PLUGIN(TavrinePlugin)
+int main(int argc, char *argv[])
+{
+    TAVRINE_TEST_NETWORK_GUARD(argv[0]);
+    if (argc > 1 && qstrcmp(argv[1], kAppRole) == 0)
+        return beTheApp(argc, argv);
+    tavrine::test::isolateUserFolders();
+    QCoreApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Tavrine"));
+    app.setApplicationName(QStringLiteral("Tavrine"));
+    TestKillSwitchLeak test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_kill_switch_leak.moc"

@@ -97,10 +97,10 @@ QByteArray dnsQuery()
 }
 
 // Starts TCP connection attempts and waits, bounded, until each has connected or failed.
-void tryConnections(const QHostAddress &destination, const QList<quint16> &ports)
+void tryConnections(const QList<std::pair<QHostAddress, quint16>> &endpoints)
 {
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    for (const auto port : ports) {
+    for (const auto &[destination, port] : endpoints) {
         sockets.push_back(std::make_unique<QTcpSocket>());
         sockets.back()->connectToHost(destination, port);
     }
@@ -175,7 +175,7 @@ QString NetworkLab::build()
     m_internet->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{u"--client-pid"_s, QString::number(::getpid()), u"--link"_s, kInternetLink,
                           u"--client-link"_s, lab::kClientLink};
-    for (const auto &address : {lab::kGatewayV4, lab::kGatewayV6})
+    for (const auto &address : {lab::kGatewayV4, lab::kGatewayV6, lab::kResolverV4, lab::kResolverV6})
         arguments << u"--address"_s << withPrefix(address, 25, 64);
     for (const auto &host : {lab::kFarHostV4, lab::kFarHostV6, lab::kPeerV4, lab::kPeerV6})
         arguments << u"--host"_s << host.toString();
@@ -257,29 +257,37 @@ bool NetworkLab::resetArrivals()
 
 void NetworkLab::sendProbes(const QHostAddress &destination)
 {
-    sendProbe(Probe::udp, destination);
-    sendProbe(Probe::icmp, destination);
-    QUdpSocket().writeDatagram(dnsQuery(), destination, lab::kDnsPort);
-    tryConnections(destination, {lab::kServicePort, lab::kDnsPort});
+    sendProbes({{Probe::udp, destination}, {Probe::icmp, destination}, {Probe::dns, destination},
+                {Probe::tcp, destination}});
 }
 
 void NetworkLab::sendProbe(Probe kind, const QHostAddress &destination)
 {
-    switch (kind) {
-    case Probe::tcp:
-        tryConnections(destination, {lab::kServicePort});
-        return;
-    case Probe::udp:
-        QUdpSocket().writeDatagram(QByteArray("probe"), destination, lab::kServicePort);
-        return;
-    case Probe::icmp:
-        sendEchoRequest(destination);
-        return;
-    case Probe::dns:
-        QUdpSocket().writeDatagram(dnsQuery(), destination, lab::kDnsPort);
-        tryConnections(destination, {lab::kDnsPort});
-        return;
+    sendProbes({{kind, destination}});
+}
+
+void NetworkLab::sendProbes(const QList<std::pair<Probe, QHostAddress>> &probes)
+{
+    QList<std::pair<QHostAddress, quint16>> connections;
+    for (const auto &[kind, destination] : probes) {
+        switch (kind) {
+        case Probe::tcp:
+            connections.append({destination, lab::kServicePort});
+            break;
+        case Probe::udp:
+            QUdpSocket().writeDatagram(QByteArray("probe"), destination, lab::kServicePort);
+            break;
+        case Probe::icmp:
+            sendEchoRequest(destination);
+            break;
+        case Probe::dns: // a resolver is asked over UDP, and over TCP for a long answer
+            QUdpSocket().writeDatagram(dnsQuery(), destination, lab::kDnsPort);
+            connections.append({destination, lab::kDnsPort});
+            break;
+        }
     }
+    if (!connections.isEmpty())
+        tryConnections(connections);
 }
 
 QStringList NetworkLab::routeTable()

@@ -18,6 +18,8 @@
 // Addresses, documentation ranges only:
 //   client   lab0   192.0.2.2/25   2001:db8:1::2/64   default routes via the internet side
 //   internet lab1   192.0.2.1/25   2001:db8:1::1/64
+//            also 192.0.2.53, 2001:db8:1::53: another resolver on the link, as a home router's
+//            or the one DHCP names would be (reached outside the tunnel even while it is up)
 //   hosts of the internet, on its loopback: 198.51.100.7, 2001:db8:2::7 (a far host) and
 //   203.0.113.1, 2001:db8:3::1 (for the tunnel client's peer).
 // The internet answers TCP on 443 and 53 (accept), UDP on 443 (echo) and 53 (DNS "refused"),
@@ -37,6 +39,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -50,6 +53,8 @@ inline const QHostAddress kClientV4{QStringLiteral("192.0.2.2")};
 inline const QHostAddress kClientV6{QStringLiteral("2001:db8:1::2")};
 inline const QHostAddress kGatewayV4{QStringLiteral("192.0.2.1")};
 inline const QHostAddress kGatewayV6{QStringLiteral("2001:db8:1::1")};
+inline const QHostAddress kResolverV4{QStringLiteral("192.0.2.53")};
+inline const QHostAddress kResolverV6{QStringLiteral("2001:db8:1::53")};
 inline const QHostAddress kFarHostV4{QStringLiteral("198.51.100.7")};
 inline const QHostAddress kFarHostV6{QStringLiteral("2001:db8:2::7")};
 inline const QHostAddress kPeerV4{QStringLiteral("203.0.113.1")};
@@ -87,6 +92,9 @@ public:
     // probe has connected, failed or timed out (lab::kProbeTimeout).
     static void sendProbes(const QHostAddress &destination);
     static void sendProbe(Probe kind, const QHostAddress &destination);
+    // Every probe of the list at once; returns once each TCP probe has connected, failed or
+    // timed out (one lab::kProbeTimeout for all of them).
+    static void sendProbes(const QList<std::pair<Probe, QHostAddress>> &probes);
 
     // Every route of every table of this namespace, both families, one JSON text per route as
     // `ip -j route show table all` prints it, sorted: equal lists mean equal tables.
