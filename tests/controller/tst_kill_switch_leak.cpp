@@ -21,6 +21,7 @@
 // Someone else's table is left exactly as it was throughout.
 
 #include "network_lab.h"
+#include "nft_tables.h"
 #include "standin_environment.h"
 #include "test_environment.h"
 
@@ -58,18 +59,6 @@ constexpr int kProcessEndMs = 5000;
 const QString kTunnelNamePrefix = QStringLiteral("tvrnks");
 // The argument that makes this program the app that the test kills.
 constexpr const char *kAppRole = "--be-the-app";
-
-const QString kBystanderTable = QStringLiteral("table inet bystander {\n"
-                                               "\tchain output {\n"
-                                               "\t\ttype filter hook output priority 10; policy accept;\n"
-                                               "\t\ttcp dport 9 accept\n"
-                                               "\t}\n"
-                                               "}\n");
-
-QString listing(const char *table)
-{
-    return QString::fromStdString(tavrine::firewall::runNftScript(std::string("list table ") + table + "\n").output);
-}
 
 void useStandinWithPeerTraffic()
 {
@@ -227,9 +216,8 @@ private Q_SLOTS:
         QCOMPARE(tavrine::platform::firewallCapability().access, tavrine::platform::FirewallAccess::inProcess);
         m_network = std::make_unique<NetworkLab>();
         QVERIFY2(m_network->ready(), qPrintable(m_network->error()));
-        QVERIFY(tavrine::firewall::runNftScript(kBystanderTable.toStdString()).ok);
-        m_bystander = listing("inet bystander");
-        QVERIFY(m_bystander.contains(QLatin1String("tcp dport 9 accept")));
+        m_bystander = std::make_unique<tavrine::test::BystanderTable>();
+        QVERIFY(m_bystander->added());
     }
 
     void init()
@@ -255,10 +243,9 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (!m_network)
-            return;
-        QCOMPARE(listing("inet bystander"), m_bystander);
-        tavrine::firewall::runNftScript("delete table inet bystander\n");
+        if (m_bystander)
+            QCOMPARE(m_bystander->listing(), m_bystander->original());
+        m_bystander.reset();
         m_network.reset();
     }
 
@@ -369,7 +356,7 @@ private Q_SLOTS:
             expectTrafficIntoTunnel();
         if (stage == Stage::restarting) // the probes saw the restart, not what came after it
             QCOMPARE(fixture->vpn->state(), VPNState::connecting);
-        QCOMPARE(listing("inet bystander"), m_bystander);
+        QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
 
     // After the app died while blocking, the next start finds the block: with the tunnel
@@ -417,13 +404,13 @@ private Q_SLOTS:
             expectOutsideProbes(true);
             QCOMPARE(notices, QStringList{tavrine::KillSwitchFirewall::earlierBlockLiftedNotice()});
         }
-        QCOMPARE(listing("inet bystander"), m_bystander);
+        QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
 
 private:
     std::unique_ptr<NetworkLab> m_network;
     QTemporaryDir m_scratch;
-    QString m_bystander;
+    std::unique_ptr<tavrine::test::BystanderTable> m_bystander;
     std::unique_ptr<QProcess> m_app;
 };
 

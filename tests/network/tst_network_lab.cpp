@@ -1,12 +1,15 @@
-// The network lab that the routing and leak tests stand on: every kind of probe reaches the
-// internet over IPv4 and IPv6 and is counted there, a route into nowhere keeps probes from
-// arriving, and the lab leaves this namespace's links and routes as it found them.
+// The network lab that the routing, firewall and leak tests stand on: every kind of probe
+// reaches the internet over IPv4 and IPv6 and is counted there, answers come from the address
+// asked, the link that stands in for a tunnel carries its host, a route into nowhere keeps
+// probes from arriving, and the lab leaves this namespace's links and routes as it found them.
 
 #include "network_lab.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QtTest>
 
 using tavrine::test::NetworkLab;
@@ -14,6 +17,7 @@ using tavrine::test::Probe;
 namespace lab = tavrine::test::lab;
 
 Q_DECLARE_METATYPE(Probe)
+Q_DECLARE_METATYPE(NetworkLab::TunnelStandIn)
 
 namespace {
 
@@ -62,6 +66,33 @@ private Q_SLOTS:
         QCOMPARE(network.arrivalsTo(destination), 0);
     }
 
+    void answersComeFromTheAddressAsked()
+    {
+        NetworkLab network;
+        QVERIFY2(network.ready(), qPrintable(network.error()));
+        for (const auto &host : {lab::kPeerV4, lab::kPeerV6}) {
+            QUdpSocket socket;
+            QVERIFY(socket.writeDatagram(QByteArray("ping"), host, lab::kServicePort) > 0);
+            QTRY_VERIFY(socket.hasPendingDatagrams());
+            const auto answer = socket.receiveDatagram();
+            QCOMPARE(answer.data(), QByteArray("ping"));
+            QVERIFY2(answer.senderAddress().isEqual(host, QHostAddress::ConvertV4MappedToIPv4),
+                     qPrintable(answer.senderAddress().toString()));
+        }
+    }
+
+    void tunnelStandInCarriesItsHost()
+    {
+        NetworkLab network(NetworkLab::TunnelStandIn::with);
+        QVERIFY2(network.ready(), qPrintable(network.error()));
+        for (const auto &host : {lab::kTunnelHostV4, lab::kTunnelHostV6}) {
+            QCOMPARE(NetworkLab::routeDevice(host), lab::kTunnelLink);
+            NetworkLab::sendProbes(host);
+            QTRY_COMPARE(network.arrivalsTo(host), 5);
+        }
+        QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
+    }
+
     void probesIntoNowhereDoNotArrive()
     {
         NetworkLab network;
@@ -82,14 +113,23 @@ private Q_SLOTS:
         }
     }
 
+    void leavesNothingBehind_data()
+    {
+        QTest::addColumn<NetworkLab::TunnelStandIn>("tunnel");
+        QTest::addRow("one link") << NetworkLab::TunnelStandIn::without;
+        QTest::addRow("with the tunnel stand-in") << NetworkLab::TunnelStandIn::with;
+    }
+
     void leavesNothingBehind()
     {
+        QFETCH(NetworkLab::TunnelStandIn, tunnel);
         const auto linksBefore = links();
         const auto routesBefore = NetworkLab::routeTable();
         {
-            NetworkLab network;
+            NetworkLab network(tunnel);
             QVERIFY2(network.ready(), qPrintable(network.error()));
             QVERIFY(links().contains(lab::kClientLink));
+            QCOMPARE(links().contains(lab::kTunnelLink), tunnel == NetworkLab::TunnelStandIn::with);
             QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV6), lab::kClientLink);
         }
         QCOMPARE(links(), linksBefore);

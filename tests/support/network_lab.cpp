@@ -28,6 +28,7 @@ namespace tavrine::test {
 namespace {
 
 const QString kInternetLink = u"lab1"_s;
+const QString kInternetTunnelLink = u"lab2"_s;
 constexpr int kHelperTimeoutMs = 10000;      // starting the helper and building its side
 constexpr int kAnswerTimeoutMs = 5000;       // one question to the helper
 constexpr int kIpTimeoutMs = 10000;          // one `ip` command
@@ -146,12 +147,12 @@ std::optional<QString> NetworkLab::unavailableReason()
     return std::nullopt;
 }
 
-NetworkLab::NetworkLab()
+NetworkLab::NetworkLab(TunnelStandIn tunnel)
 {
     if (const auto reason = unavailableReason())
         m_error = *reason;
     else
-        m_error = build();
+        m_error = build(tunnel);
 }
 
 NetworkLab::~NetworkLab()
@@ -161,6 +162,8 @@ NetworkLab::~NetworkLab()
     // The link goes first, and with it every route over it, at once: a namespace ends in the
     // background, which would leave them for a moment after the test.
     runIp({u"link"_s, u"delete"_s, lab::kClientLink});
+    if (QFileInfo::exists(u"/sys/class/net/"_s + lab::kTunnelLink))
+        runIp({u"link"_s, u"delete"_s, lab::kTunnelLink});
     // End of input asks the helper to leave; a kill makes sure. Its namespace goes with it.
     m_internet->closeWriteChannel();
     if (!m_internet->waitForFinished(kAnswerTimeoutMs)) {
@@ -169,14 +172,22 @@ NetworkLab::~NetworkLab()
     }
 }
 
-QString NetworkLab::build()
+QString NetworkLab::build(TunnelStandIn tunnel)
 {
+    const bool withTunnel = tunnel == TunnelStandIn::with;
     m_internet = std::make_unique<QProcess>();
     m_internet->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{u"--client-pid"_s, QString::number(::getpid()), u"--link"_s, kInternetLink,
                           u"--client-link"_s, lab::kClientLink};
     for (const auto &address : {lab::kGatewayV4, lab::kGatewayV6, lab::kResolverV4, lab::kResolverV6})
         arguments << u"--address"_s << withPrefix(address, 25, 64);
+    if (withTunnel) {
+        arguments << u"--link"_s << kInternetTunnelLink << u"--client-link"_s << lab::kTunnelLink;
+        for (const auto &address : {lab::kTunnelGatewayV4, lab::kTunnelGatewayV6})
+            arguments << u"--address"_s << withPrefix(address, 25, 64);
+        for (const auto &host : {lab::kTunnelHostV4, lab::kTunnelHostV6})
+            arguments << u"--host"_s << host.toString();
+    }
     for (const auto &host : {lab::kFarHostV4, lab::kFarHostV6, lab::kPeerV4, lab::kPeerV6})
         arguments << u"--host"_s << host.toString();
     m_internet->start(QStringLiteral(TAVRINE_TEST_INTERNET_HOST), arguments);
@@ -191,17 +202,29 @@ QString NetworkLab::build()
         return u"the internet helper failed: "_s + QString::fromUtf8(line.isEmpty() ? "no answer" : line);
 
     // IPv6 addresses usable at once, without duplicate address detection first.
-    QFile dad(u"/proc/sys/net/ipv6/conf/%1/accept_dad"_s.arg(lab::kClientLink));
-    if (dad.open(QIODevice::WriteOnly))
-        dad.write("0");
-    dad.close();
-    const QList<QStringList> steps{
+    for (const auto &link : {lab::kClientLink, lab::kTunnelLink}) {
+        QFile dad(u"/proc/sys/net/ipv6/conf/%1/accept_dad"_s.arg(link));
+        if (dad.open(QIODevice::WriteOnly))
+            dad.write("0");
+    }
+    QList<QStringList> steps{
         {u"address"_s, u"add"_s, withPrefix(lab::kClientV4, 25, 64), u"dev"_s, lab::kClientLink},
         {u"address"_s, u"add"_s, withPrefix(lab::kClientV6, 25, 64), u"dev"_s, lab::kClientLink, u"nodad"_s},
         {u"link"_s, u"set"_s, lab::kClientLink, u"up"_s},
         {u"-4"_s, u"route"_s, u"add"_s, u"default"_s, u"via"_s, lab::kGatewayV4.toString(), u"dev"_s, lab::kClientLink},
         {u"-6"_s, u"route"_s, u"add"_s, u"default"_s, u"via"_s, lab::kGatewayV6.toString(), u"dev"_s, lab::kClientLink},
     };
+    if (withTunnel) {
+        steps += QList<QStringList>{
+            {u"address"_s, u"add"_s, withPrefix(lab::kTunnelClientV4, 25, 64), u"dev"_s, lab::kTunnelLink},
+            {u"address"_s, u"add"_s, withPrefix(lab::kTunnelClientV6, 25, 64), u"dev"_s, lab::kTunnelLink, u"nodad"_s},
+            {u"link"_s, u"set"_s, lab::kTunnelLink, u"up"_s},
+            {u"route"_s, u"add"_s, withPrefix(lab::kTunnelHostV4, 32, 128), u"via"_s, lab::kTunnelGatewayV4.toString(),
+             u"dev"_s, lab::kTunnelLink},
+            {u"route"_s, u"add"_s, withPrefix(lab::kTunnelHostV6, 32, 128), u"via"_s, lab::kTunnelGatewayV6.toString(),
+             u"dev"_s, lab::kTunnelLink},
+        };
+    }
     for (const auto &step : steps) {
         if (const auto error = runIp(step); !error.isEmpty())
             return error;

@@ -2,7 +2,8 @@
 
 // A small network made by a test, for tests that must see where packets really go: the
 // client (this test process), a veth link, and an "internet" on the far side of it that
-// answers and counts every packet that reaches it.
+// answers and counts every packet that reaches it. On request a second link stands in for a
+// tunnel (for tests of the firewall without a tunnel client): one host is routed through it.
 //
 // Where code runs. The test process itself is the client: ctest starts every network test,
 // as root, in a fresh network namespace of its own (OWN_NETWORK in tests/TavrineTests.cmake,
@@ -22,8 +23,13 @@
 //            or the one DHCP names would be (reached outside the tunnel even while it is up)
 //   hosts of the internet, on its loopback: 198.51.100.7, 2001:db8:2::7 (a far host) and
 //   203.0.113.1, 2001:db8:3::1 (for the tunnel client's peer).
+// With the tunnel stand-in:
+//   client   tvrnlab0  192.0.2.130/25  2001:db8:b::2/64  routes to the tunnel host over it
+//   internet lab2      192.0.2.129/25  2001:db8:b::1/64
+//   the tunnel host, on the internet's loopback: 203.0.113.200, 2001:db8:5::200
 // The internet answers TCP on 443 and 53 (accept), UDP on 443 (echo) and 53 (DNS "refused"),
-// and ICMP echo (the kernel). It counts what arrives over the link per kind and destination:
+// each from the address asked, and ICMP echo (the kernel). It counts what arrives over the
+// links per kind and destination:
 // TCP connection attempts, UDP datagrams, ICMP echo requests, DNS (TCP attempts and UDP
 // datagrams to port 53).
 //
@@ -59,6 +65,13 @@ inline const QHostAddress kFarHostV4{QStringLiteral("198.51.100.7")};
 inline const QHostAddress kFarHostV6{QStringLiteral("2001:db8:2::7")};
 inline const QHostAddress kPeerV4{QStringLiteral("203.0.113.1")};
 inline const QHostAddress kPeerV6{QStringLiteral("2001:db8:3::1")};
+inline const QString kTunnelLink = QStringLiteral("tvrnlab0");
+inline const QHostAddress kTunnelClientV4{QStringLiteral("192.0.2.130")};
+inline const QHostAddress kTunnelClientV6{QStringLiteral("2001:db8:b::2")};
+inline const QHostAddress kTunnelGatewayV4{QStringLiteral("192.0.2.129")};
+inline const QHostAddress kTunnelGatewayV6{QStringLiteral("2001:db8:b::1")};
+inline const QHostAddress kTunnelHostV4{QStringLiteral("203.0.113.200")};
+inline const QHostAddress kTunnelHostV6{QStringLiteral("2001:db8:5::200")};
 inline constexpr quint16 kServicePort = 443;
 inline constexpr quint16 kDnsPort = 53;
 // A TCP probe that has not connected or failed by then has been swallowed on the way.
@@ -71,8 +84,10 @@ public:
     // Why no lab can be built here (no root, no namespaces, the machine's own namespace), or nothing.
     static std::optional<QString> unavailableReason();
 
-    // Builds the network; error() says what failed, if anything did.
-    NetworkLab();
+    // Builds the network, with the link that stands in for a tunnel if asked; error() says
+    // what failed, if anything did.
+    enum class TunnelStandIn { without, with };
+    explicit NetworkLab(TunnelStandIn tunnel = TunnelStandIn::without);
     // Removes the link (and the routes over it) and ends the internet side and its namespace.
     ~NetworkLab();
     NetworkLab(const NetworkLab &) = delete;
@@ -107,7 +122,7 @@ public:
     static QString runIp(const QStringList &arguments);
 
 private:
-    QString build();
+    QString build(TunnelStandIn tunnel);
     std::optional<QByteArray> ask(const QByteArray &command);
 
     std::unique_ptr<QProcess> m_internet;

@@ -1,21 +1,22 @@
 // The "internet" of the network tests (tests/support/network_lab.h): a process that moves
-// itself into a network namespace of its own, links that namespace to the client's with a
-// veth pair, holds the addresses the tests send to, answers TCP, UDP and DNS there, and counts
-// every packet that arrives over the link. The namespace lives exactly as long as this
+// itself into a network namespace of its own, links that namespace to the client's with veth
+// pairs, holds the addresses the tests send to, answers TCP, UDP and DNS there, and counts
+// every packet that arrives over the links. The namespace lives exactly as long as this
 // process, and this process no longer than its parent: nothing outlives a test.
 //
-//   tavrine-test-internet --client-pid PID --link NAME --client-link NAME
-//                         [--address CIDR]... [--host ADDRESS]...
+//   tavrine-test-internet --client-pid PID (--link NAME --client-link NAME [--address CIDR]...)...
+//                         [--host ADDRESS]...
 //
-// --link is this side of the veth pair, --client-link the side put into the network namespace
-// of process PID; --address goes on this side of the link (with its prefix), --host on
-// loopback (the far hosts of the internet). Lines on standard output: "ready" once all is in
+// Each --link is this side of a veth pair, its --client-link the side put into the network
+// namespace of process PID; each --address goes on this side of the link named last before it
+// (with its prefix), --host on loopback (the far hosts of the internet). Lines on standard output: "ready" once all is in
 // place, or "error: ..." before exiting. Commands on standard input, one a line: "counts"
 // answers one JSON object {"<kind> <destination>": packets}, "reset" zeroes them and answers
 // "ok". End of input ends the process.
 //
 // Kinds: "tcp" (connection attempts: SYN without ACK), "udp" (datagrams), "icmp" (echo
 // requests, IPv4 and IPv6), "dns" (TCP connection attempts and UDP datagrams to port 53).
+// Answers come from the address they were sent to, as a real host's would.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -30,6 +32,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -71,12 +74,17 @@ void say(const QByteArray &line)
     std::exit(1);
 }
 
+struct Link
+{
+    QString name;
+    QString clientName;
+    QStringList addresses;
+};
+
 struct Options
 {
     qint64 clientPid = 0;
-    QString link;
-    QString clientLink;
-    QStringList addresses;
+    QList<Link> links;
     QStringList hosts;
 };
 
@@ -89,18 +97,20 @@ Options parseOptions(const QStringList &arguments)
         if (name == "--client-pid"_L1)
             options.clientPid = value.toLongLong();
         else if (name == "--link"_L1)
-            options.link = value;
-        else if (name == "--client-link"_L1)
-            options.clientLink = value;
-        else if (name == "--address"_L1)
-            options.addresses.append(value);
+            options.links.append({value, {}, {}});
+        else if (name == "--client-link"_L1 && !options.links.isEmpty())
+            options.links.last().clientName = value;
+        else if (name == "--address"_L1 && !options.links.isEmpty())
+            options.links.last().addresses.append(value);
         else if (name == "--host"_L1)
             options.hosts.append(value);
         else
             fail(u"unknown option "_s + name);
     }
-    if (arguments.size() % 2 == 0 || options.clientPid <= 0 || options.link.isEmpty() || options.clientLink.isEmpty())
-        fail(u"usage: --client-pid PID --link NAME --client-link NAME [--address CIDR]... [--host ADDRESS]..."_s);
+    const bool linksNamed = std::all_of(options.links.cbegin(), options.links.cend(),
+                                        [](const Link &link) { return !link.clientName.isEmpty(); });
+    if (arguments.size() % 2 == 0 || options.clientPid <= 0 || options.links.isEmpty() || !linksNamed)
+        fail(u"usage: --client-pid PID (--link NAME --client-link NAME [--address CIDR]...)... [--host ADDRESS]..."_s);
     return options;
 }
 
@@ -131,26 +141,29 @@ void buildNetwork(const Options &options)
 {
     skipDuplicateAddressDetection();
     runIp({u"link"_s, u"set"_s, u"lo"_s, u"up"_s});
-    runIp({u"link"_s, u"add"_s, options.link, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s, options.clientLink,
-           u"netns"_s, QString::number(options.clientPid)});
-    for (const auto &address : options.addresses) {
-        QStringList arguments{u"address"_s, u"add"_s, address, u"dev"_s, options.link};
-        if (address.contains(u':'))
-            arguments.append(u"nodad"_s);
-        runIp(arguments);
+    for (const auto &link : options.links) {
+        runIp({u"link"_s, u"add"_s, link.name, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s, link.clientName,
+               u"netns"_s, QString::number(options.clientPid)});
+        for (const auto &address : link.addresses) {
+            QStringList arguments{u"address"_s, u"add"_s, address, u"dev"_s, link.name};
+            if (address.contains(u':'))
+                arguments.append(u"nodad"_s);
+            runIp(arguments);
+        }
+        runIp({u"link"_s, u"set"_s, link.name, u"up"_s});
     }
-    runIp({u"link"_s, u"set"_s, options.link, u"up"_s});
     for (const auto &host : options.hosts) {
         const bool v6 = host.contains(u':');
         runIp({u"address"_s, u"add"_s, host + (v6 ? u"/128"_s : u"/32"_s), u"dev"_s, u"lo"_s});
     }
 }
 
-// Counts the packets that come in over the link, by kind and destination address.
+// Counts the packets that come in over the links (every interface but loopback), by kind and
+// destination address.
 class ArrivalCounter
 {
 public:
-    explicit ArrivalCounter(const QString &link)
+    ArrivalCounter()
     {
         m_socket = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, htons(ETH_P_ALL));
         if (m_socket < 0)
@@ -158,9 +171,9 @@ public:
         sockaddr_ll address = {};
         address.sll_family = AF_PACKET;
         address.sll_protocol = htons(ETH_P_ALL);
-        address.sll_ifindex = int(if_nametoindex(link.toLocal8Bit().constData()));
-        if (address.sll_ifindex == 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-            fail(u"packet socket on "_s + link + u": "_s + QString::fromLocal8Bit(strerror(errno)));
+        m_loopback = int(if_nametoindex("lo"));
+        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            fail(u"packet socket: "_s + QString::fromLocal8Bit(strerror(errno)));
         m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
     }
@@ -194,7 +207,7 @@ private:
             const auto size = ::recvfrom(m_socket, packet, sizeof packet, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
             if (size <= 0)
                 return;
-            if (from.sll_pkttype == PACKET_OUTGOING)
+            if (from.sll_pkttype == PACKET_OUTGOING || from.sll_ifindex == m_loopback)
                 continue;
             if (ntohs(from.sll_protocol) == ETH_P_IP)
                 countIpv4(packet, size_t(size));
@@ -245,6 +258,7 @@ private:
     }
 
     int m_socket = -1;
+    int m_loopback = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QHash<QString, int> m_counts;
 };
@@ -273,15 +287,18 @@ public:
                 fail(u"UDP listener: "_s + socket->errorString());
             QObject::connect(socket.get(), &QUdpSocket::readyRead, socket.get(), [s = socket.get(), port] {
                 while (s->hasPendingDatagrams()) {
-                    QHostAddress sender;
-                    quint16 senderPort = 0;
-                    QByteArray datagram(int(s->pendingDatagramSize()), Qt::Uninitialized);
-                    datagram.resize(int(s->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort)));
-                    if (port == kDnsPort && datagram.size() >= 4) {
-                        datagram[2] = char(datagram[2] | 0x80);             // a response
-                        datagram[3] = char((datagram[3] & 0xf0) | 0x05);    // REFUSED
+                    const auto received = s->receiveDatagram();
+                    auto data = received.data();
+                    if (port == kDnsPort && data.size() >= 4) {
+                        data[2] = char(data[2] | 0x80);             // a response
+                        data[3] = char((data[3] & 0xf0) | 0x05);    // REFUSED
                     }
-                    s->writeDatagram(datagram, sender, senderPort);
+                    // From the address the datagram was sent to: a client (and a firewall that
+                    // lets only its peer's answers in) takes an answer from elsewhere for none.
+                    QNetworkDatagram answer(data, received.senderAddress(), quint16(received.senderPort()));
+                    if (!received.destinationAddress().isNull())
+                        answer.setSender(received.destinationAddress(), port);
+                    s->writeDatagram(answer);
                 }
             });
             m_udp.push_back(std::move(socket));
@@ -310,7 +327,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const auto options = parseOptions(app.arguments());
     buildNetwork(options);
-    ArrivalCounter counter(options.link);
+    ArrivalCounter counter;
     Services services;
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
