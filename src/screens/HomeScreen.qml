@@ -15,16 +15,18 @@ Item {
     // step with the clock since the window was made. Only the glow of a connected state dot
     // shows it, so it moves only while that glow is on screen; when the glow comes back the
     // breathing carries on at the point the clock has reached, as if it had run all along.
-    // It moves in steps of pulseStepMs rather than at the display's rate: a running animation
-    // renders a frame at every vsync, and a 7-pixel dot breathing by 0.3 of opacity over 2 s
-    // looks the same at 8 steps a second (each step under 0.02 of opacity) for an eighth of
-    // the frames.
+    // A running animation would render a frame at every vsync. Instead the breathing takes a
+    // step with each of the controller's refreshes (once a second while connected: the figures
+    // change, so that frame is drawn anyway) and one step between two of them, so a connected
+    // window draws two frames a second. A 7-pixel dot's glow moving by under 0.1 of opacity a
+    // step reads as the same slow breath.
     readonly property real pulse: {
         const phase = home._pulsePhase % 2
         return phase <= 1 ? phase : 2 - phase
     }
     readonly property int pulsePeriodMs: 4000
-    readonly property int pulseStepMs: 125
+    // Longer than half the refresh, so the step between refreshes never lands next to one.
+    readonly property int pulseStepMs: 600
     readonly property bool pulseRunning: connectTab.glowShown
     // Rising from 0 to 1, falling from 1 to 2, and so on modulo 2.
     property real _pulsePhase: 0
@@ -38,13 +40,27 @@ Item {
         return 2 * intoPeriodMs / home.pulsePeriodMs
     }
 
+    function _stepPulse() {
+        home._pulsePhase = home._phaseNow()
+    }
+
+    onPulseRunningChanged: if (pulseRunning) _stepPulse()
+
     Timer {
         id: pulseStep
         interval: home.pulseStepMs
         repeat: true
-        triggeredOnStart: true
         running: home.pulseRunning
-        onTriggered: home._pulsePhase = home._phaseNow()
+        onTriggered: home._stepPulse()
+    }
+
+    Connections {
+        target: VPNService
+        enabled: home.pulseRunning
+        function onChanged() {
+            home._stepPulse()
+            pulseStep.restart()
+        }
     }
 
     ColumnLayout {

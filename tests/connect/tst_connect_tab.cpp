@@ -12,6 +12,7 @@
 #include "widgets/world_map.h"
 
 #include <QAccessible>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPainter>
@@ -243,13 +244,14 @@ void ConnectTabTest::buttonChipAndStatisticsFollowTheState()
 
 void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
 {
-    // 0 to 1 in 2 s and back in 2 s, in step with the clock.
-    constexpr int kHalfPeriodMs = 2000;
+    // 0 to 1 in 2 s and back in 2 s, in step with the clock since the window was made.
+    constexpr int kPeriodMs = 4000;
     constexpr int kSlackMs = 1000;
-    // The pulse moves in steps of 125 ms, 1/16 of a half period: a peak may fall between two
-    // steps, and a value is read up to a step late.
-    constexpr qreal kPulseStep = 0.0625;
-    constexpr qreal kPulseTolerance = 0.15;
+    // The pulse moves in steps of at most 600 ms, 0.3 of its range, and a value is read up to
+    // a step late.
+    constexpr qreal kPulseTolerance = 0.35;
+    constexpr int kSamples = 6;
+    constexpr int kSampleGapMs = 350;
     // Away from the Connect tab for a time that is not a whole number of periods.
     constexpr int kAwayMs = 1300;
     QVERIFY(startWith({Backend::Unreachable, true, {}}));
@@ -257,22 +259,32 @@ void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
     auto *glow = m_screen->item("stateGlow");
     auto pulse = [home] { return home->property("pulse").toReal(); };
     auto running = [home] { return home->property("pulseRunning").toBool(); };
+    // Where the breathing should be by the clock.
+    const auto epochMs = home->property("_pulseEpochMs").toDouble();
+    auto byTheClock = [epochMs] {
+        const qreal phase = 2.0 * std::fmod(double(QDateTime::currentMSecsSinceEpoch()) - epochMs, kPeriodMs) / kPeriodMs;
+        return phase <= 1.0 ? phase : 2.0 - phase;
+    };
+    auto followsTheClock = [&] {
+        const qreal shown = pulse();
+        const qreal expected = byTheClock();
+        if (std::abs(shown - expected) < kPulseTolerance)
+            return true;
+        qWarning("pulse %f, by the clock %f", shown, expected);
+        return false;
+    };
     QVERIFY(!running()); // disconnected: no glow, nothing to animate
 
     QVERIFY(connectThroughTheButton());
     QVERIFY(running());
-    QTRY_VERIFY_WITH_TIMEOUT(pulse() > 1 - kPulseStep, 2 * kHalfPeriodMs + kSlackMs);
-    QElapsedTimer sincePeak;
-    sincePeak.start();
-    QTRY_VERIFY_WITH_TIMEOUT(pulse() < kPulseStep, kHalfPeriodMs + kSlackMs);
-    QVERIFY2(sincePeak.elapsed() >= kHalfPeriodMs - 400, qPrintable(QString::number(sincePeak.elapsed())));
+    // It breathes all the way, and keeps to the clock.
+    QTRY_VERIFY_WITH_TIMEOUT(pulse() > 0.7, kPeriodMs + kSlackMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pulse() < 0.3, kPeriodMs + kSlackMs);
+    for (int i = 0; i < kSamples; ++i) {
+        QVERIFY(followsTheClock());
+        QTest::qWait(kSampleGapMs);
+    }
     QCOMPARE(glow->opacity(), 0.4 + 0.3 * pulse());
-
-    // Where the breathing should be, by the clock, this many milliseconds after that peak.
-    auto expectedPulse = [](qint64 msSincePeak) {
-        const qreal phase = std::fmod(1.0 + qreal(msSincePeak) / kHalfPeriodMs, 2.0);
-        return phase <= 1.0 ? phase : 2.0 - phase;
-    };
 
     // Another tab hides the glow: the pulse rests, and picks up where the clock is on return.
     QVERIFY(m_screen->click("navLocations"));
@@ -282,9 +294,7 @@ void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
     QCOMPARE(pulse(), resting);
     QVERIFY(m_screen->click("navConnect"));
     QTRY_VERIFY(running());
-    QTest::qWait(50); // the first step is taken at once
-    QVERIFY2(std::abs(pulse() - expectedPulse(sincePeak.elapsed())) < kPulseTolerance,
-             qPrintable(QStringLiteral("pulse %1, by the clock %2").arg(pulse()).arg(expectedPulse(sincePeak.elapsed()))));
+    QVERIFY(followsTheClock()); // the first step is taken at once
 
     // A hidden window shows no glow either.
     m_screen->window()->hide();
