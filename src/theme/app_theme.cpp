@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRawFont>
+#include <QResource>
 
 namespace tavrine {
 namespace {
@@ -14,7 +15,14 @@ void registerEmbeddedFonts()
 {
     const auto files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.ttf")});
     for (const auto &file : files) {
-        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file) < 0)
+        const QResource resource(QStringLiteral(":/fonts/") + file);
+        // Stored uncompressed: the font database keeps a reference to the bytes in the program
+        // image, rather than a heap copy now and another for each face it opens later.
+        const int id = resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char *>(resource.data()), resource.size()))
+                           : QFontDatabase::addApplicationFont(resource.fileName());
+        if (id < 0)
             qCWarning(lcApp, "Could not load embedded font %s", qPrintable(file));
     }
 }
