@@ -13,6 +13,8 @@ ApplicationWindow {
     minimumHeight: 640
     visible: true
     color: Theme.page
+    // Set once the first frame is on screen (TavrineApp::show).
+    property bool firstFrameShown: false
     font.family: Theme.sansFamily
     font.pixelSize: Theme.bodySize
 
@@ -29,6 +31,7 @@ ApplicationWindow {
         initialItem: HomeScreen {
             id: home
             objectName: "homeScreen"
+            firstFrameShown: window.firstFrameShown
             onPageRequested: (page) => pages.openPage(page)
         }
     }

@@ -8,9 +8,18 @@
 #include "services/usque_service.h"
 #include "services/vpn_service.h"
 
+#include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 
 namespace tavrine {
+namespace {
+
+// Long enough for the first frame's own follow-up work, short enough that no one can reach
+// another tab before it is built (and a tab asked for sooner is built at once).
+constexpr int kRestAfterFirstFrameMs = 50;
+
+} // namespace
 
 TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     : QObject(parent)
@@ -64,7 +73,16 @@ bool TavrineApp::show(bool visible)
     if (!visible)
         m_engine->setInitialProperties({{QStringLiteral("visible"), false}});
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrine/main/Main.qml")));
-    return !m_engine->rootObjects().isEmpty();
+    if (m_engine->rootObjects().isEmpty())
+        return false;
+    // The window builds what its first frame does not show once that frame is on screen and
+    // its own work has settled. frameSwapped comes from the render thread when there is one.
+    if (auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst())) {
+        connect(window, &QQuickWindow::frameSwapped, window, [window] {
+            QTimer::singleShot(kRestAfterFirstFrameMs, window, [window] { window->setProperty("firstFrameShown", true); });
+        }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    return true;
 }
 
 } // namespace tavrine

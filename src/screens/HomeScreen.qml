@@ -11,6 +11,10 @@ Item {
 
     // 0 Connect, 1 Locations, 2 Settings. Every launch starts on Connect.
     property int tabIndex: 0
+    // Set by the window once its first frame is on screen. That frame shows the Connect tab
+    // alone, so the Locations and Settings tabs are built right after it (or at once when one
+    // is asked for sooner), and then kept alive like the Connect tab.
+    property bool firstFrameShown: false
     // Breathing value of the Connect tab's state dot, 0..1: 2 s up, 2 s down, for ever, in
     // step with the clock since the window was made. Only the glow of a connected state dot
     // shows it, so it moves only while that glow is on screen; when the glow comes back the
@@ -79,12 +83,18 @@ Item {
                 objectName: "connectTab"
                 pulse: home.pulse
             }
-            ServersScreen {
-                objectName: "serversScreen"
+            Loader {
+                active: home.firstFrameShown || home.tabIndex === 1
+                sourceComponent: ServersScreen {
+                    objectName: "serversScreen"
+                }
             }
-            SettingsScreen {
-                objectName: "settingsScreen"
-                onPageRequested: (page) => home.pageRequested(page)
+            Loader {
+                active: home.firstFrameShown || home.tabIndex === 2
+                sourceComponent: SettingsScreen {
+                    objectName: "settingsScreen"
+                    onPageRequested: (page) => home.pageRequested(page)
+                }
             }
         }
 

@@ -231,6 +231,9 @@ public:
         m_window = qobject_cast<QQuickWindow *>(m_app->engine().rootObjects().first());
         if (!m_window || !QTest::qWaitForWindowExposed(m_window))
             return false;
+        // The Locations and Settings tabs are built once the first frame is on screen.
+        if (!QTest::qWaitFor([this] { return item("serversScreen") && item("settingsScreen"); }))
+            return false;
         QElapsedTimer waited;
         waited.start();
         while (!m_app->accountService().isInitialized() && waited.elapsed() < kAccountReadyMs)

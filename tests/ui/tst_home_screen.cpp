@@ -38,6 +38,7 @@ private Q_SLOTS:
     void cleanup();
 
     void windowIsTitledAndOpensOnConnect();
+    void otherTabsAreBuiltAfterTheFirstFrame();
     void navigationSwitchesTabsAndKeepsThemAlive();
     void navigationAnswersTheKeyboard_data();
     void navigationAnswersTheKeyboard();
@@ -57,6 +58,8 @@ private:
 
     std::unique_ptr<tavrine::TavrineApp> m_app;
     QQuickWindow *m_window = nullptr;
+    // Whether the Locations or Settings tab existed before the window's first frame.
+    bool m_otherTabsBeforeFirstFrame = false;
 };
 
 void HomeScreenTest::initTestCase()
@@ -71,7 +74,10 @@ void HomeScreenTest::init()
     QVERIFY(m_app->show());
     m_window = qobject_cast<QQuickWindow *>(m_app->engine().rootObjects().first());
     QVERIFY(m_window);
+    m_otherTabsBeforeFirstFrame = item("serversScreen") || item("settingsScreen");
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // The Locations and Settings tabs are built once the first frame is on screen.
+    QTRY_VERIFY(item("serversScreen") && item("settingsScreen"));
 }
 
 void HomeScreenTest::cleanup()
@@ -103,7 +109,7 @@ void HomeScreenTest::windowIsTitledAndOpensOnConnect()
     auto *connect = item("connectTab");
     auto *servers = item("serversScreen");
     auto *settings = item("settingsScreen");
-    QVERIFY(connect && servers && settings); // all three exist from the first frame
+    QVERIFY(connect && servers && settings); // all three exist once the first frame is shown
     QVERIFY(connect->isVisible());
     QVERIFY(!servers->isVisible());
     QVERIFY(!settings->isVisible());
@@ -134,6 +140,13 @@ void HomeScreenTest::windowIsTitledAndOpensOnConnect()
         QVERIFY(sandbox->height() >= 16);
         COMPARE_COLOUR(pixel(image, sceneRect(sandbox).topLeft() + QPoint(2, 2)), "#D97706");
     }
+}
+
+void HomeScreenTest::otherTabsAreBuiltAfterTheFirstFrame()
+{
+    // The first frame shows the Connect tab alone and comes sooner without the other two.
+    QVERIFY(!m_otherTabsBeforeFirstFrame);
+    QVERIFY(item("homeScreen")->property("firstFrameShown").toBool());
 }
 
 void HomeScreenTest::navigationSwitchesTabsAndKeepsThemAlive()
