@@ -11,7 +11,7 @@
 //   client killed, before the monitor looks          none
 //   client killed, the monitor's restart under way   none
 //   client killed, restarted                         none
-//   client killed, the restart failed                none
+//   client killed, the restart failed                none; a Disconnect from there lifts it
 //   deliberate disconnect                            all, and no rule of ours is left
 //   the app killed (SIGKILL) while blocking          none, the rules still there
 //
@@ -356,6 +356,13 @@ private Q_SLOTS:
             expectTrafficIntoTunnel();
         if (stage == Stage::restarting) // the probes saw the restart, not what came after it
             QCOMPARE(fixture->vpn->state(), VPNState::connecting);
+        if (stage == Stage::restartFailed) {
+            // Disconnect from there lifts the block that outlived the tunnel.
+            tavrine::test::waitFor(fixture->vpn->disconnect());
+            QVERIFY(!firewall.blocking());
+            QVERIFY(!tavrine::firewall::ourTableExists());
+            expectOutsideProbes(true);
+        }
         QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
 
