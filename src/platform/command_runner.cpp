@@ -1,5 +1,7 @@
 #include "platform/command_runner.h"
 
+#include "platform/platform.h"
+
 #include <QCoro/QCoroProcess>
 #include <QProcess>
 
@@ -13,8 +15,8 @@ void collect(QProcess &process, CommandResult &result)
 {
     result.finished = process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
-    result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
-    result.standardError = QString::fromUtf8(process.readAllStandardError());
+    result.standardOutput = decodeCommandOutput(process.readAllStandardOutput());
+    result.standardError = decodeCommandOutput(process.readAllStandardError());
 }
 
 } // namespace

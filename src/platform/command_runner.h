@@ -1,7 +1,7 @@
 #pragma once
 
 // The one way this application runs an external command to completion. Output is decoded
-// as UTF-8. A command that cannot be started reports `started == false` and the system's
+// by platform::decodeCommandOutput (UTF-8; on Windows the OEM code page for text that is not). A command that cannot be started reports `started == false` and the system's
 // error text instead of throwing, so callers decide what "cannot run" means for them.
 
 #include <QCoro/QCoroTask>

@@ -5,6 +5,7 @@
 // identity) sits behind these functions; platform/windows/ and platform/linux/ each
 // implement them and the build picks one side.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,8 @@ QString platformName();
 // File name of the tunnel client's executable: "usque.exe" on Windows, "usque" elsewhere.
 QString tunnelClientFileName();
 
-// Finds an executable on the command search path (Windows: `where`; Linux: $PATH).
-// Runs synchronously. Returns nothing when it is not found or the search cannot run.
+// Finds an executable on the command search path (PATH; on Windows with the extensions of
+// PATHEXT). Returns nothing when it is not found.
 std::optional<QString> findOnSearchPath(const QString &fileName);
 
 // A process told apart from any later process that reuses its pid.
@@ -61,13 +62,20 @@ bool killProcess(const ProcessIdentity &process);
 // request needs to reach a console program).
 void prepareTunnelClientProcess(QProcess &process);
 
-// Base folder for per-user application data (Windows: LOCALAPPDATA, then USERPROFILE;
-// Linux: XDG_DATA_HOME, then $HOME/.local/share; else the working folder).
+// Base folder for per-user application data (Windows: the known folder LocalAppData; Linux:
+// XDG_DATA_HOME, then $HOME/.local/share, else the working folder). Windows: empty when the
+// system names none; nothing is then stored, since any other folder could be one that other
+// users can write.
 QString userDataBaseFolder();
 
 // Creates `path` with its parents; the last folder is made readable by the user only,
 // since it holds the tunnel identity's private key. Returns false when it cannot exist.
 bool makePrivateFolder(const QString &path);
+
+// Whether this program holds the rights the tunnel client needs to create its network adapter
+// (Windows: an elevated token, which the application's manifest asks for). Linux: true; there
+// the firewall helper answers for rights.
+bool runsWithNetworkAdminRights();
 
 // Bytes through one network interface since the system brought it up.
 struct InterfaceCounters
@@ -76,11 +84,34 @@ struct InterfaceCounters
     qint64 received = 0;
 };
 
-// Names of the network interfaces that exist right now.
-QStringList networkInterfaceNames();
+// A network interface that exists right now. `name` identifies it for interfaceCounters()
+// (Linux: the interface name; Windows: the stable name derived from its LUID, "ethernet_32769");
+// `label` is what the user and the tunnel client call it (Linux: the same name; Windows: the
+// adapter's alias, "usque"). Windows' filter pseudo-interfaces are not listed.
+struct NetworkInterface
+{
+    QString name;
+    QString label;
+};
+
+QList<NetworkInterface> networkInterfaces();
 
 // Counters of one interface; nothing when it does not exist (any more).
 std::optional<InterfaceCounters> interfaceCounters(const QString &name);
+
+// The label the tunnel client gives its interface where it always uses the same one (Windows:
+// its adapter "usque"); nothing where it takes the next free name (Linux: tun0, tun1, ...).
+std::optional<QString> tunnelInterfaceLabel();
+
+// Decodes what a command wrote to its output (Windows: UTF-8 when the bytes are valid UTF-8,
+// else the console's OEM code page, which the system's own commands write; Linux: UTF-8).
+QString decodeCommandOutput(const QByteArray &bytes);
+
+// True where the platform's credential store has one list of entry names for every program of
+// the user, so that a key must carry the application's name to be ours (Windows: QtKeychain
+// stores under the bare key in the Credential Manager). False where the store keeps the service
+// apart from the key (Linux: Secret Service attributes).
+bool credentialKeysAreShared();
 
 // The machine's own unique ID as the system reports it (machine GUID, machine-id); may be empty.
 QString machineUniqueId();

@@ -2,14 +2,7 @@
 
 #include "platform/command_runner.h"
 
-#include <QDir>
-
 namespace tavrine::platform::windows_commands {
-
-QStringList whereArguments(const QString &name)
-{
-    return {name};
-}
 
 QStringList tasklistArguments(const QString &imageName)
 {
@@ -21,27 +14,6 @@ QStringList taskkillArguments(const QString &imageName)
     return {QStringLiteral("/IM"), imageName, QStringLiteral("/F")};
 }
 
-std::optional<QString> firstPathFromWhere(int exitCode, const QString &standardOutput)
-{
-    if (exitCode != 0)
-        return std::nullopt;
-    const auto lines = standardOutput.split(QLatin1Char('\n'));
-    for (const auto &line : lines) {
-        const auto trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> where(const QString &name)
-{
-    const auto result = runCommandBlocking(QStringLiteral("where"), whereArguments(name));
-    if (!result.started || !result.finished)
-        return std::nullopt;
-    return firstPathFromWhere(result.exitCode, result.standardOutput);
-}
-
 bool tasklistShows(const QString &imageName)
 {
     const auto result = runCommandBlocking(QStringLiteral("tasklist"), tasklistArguments(imageName));
@@ -51,16 +23,6 @@ bool tasklistShows(const QString &imageName)
 QCoro::Task<> taskkill(QString imageName)
 {
     co_await runCommand(QStringLiteral("taskkill"), taskkillArguments(imageName));
-}
-
-QString localAppDataBase()
-{
-    for (const char *variable : {"LOCALAPPDATA", "USERPROFILE"}) {
-        const auto value = qEnvironmentVariable(variable);
-        if (!value.isEmpty())
-            return value;
-    }
-    return QDir::currentPath();
 }
 
 } // namespace tavrine::platform::windows_commands

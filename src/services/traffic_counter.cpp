@@ -9,22 +9,35 @@ namespace tavrine {
 void TrafficCounter::noteInterfacesBeforeStart()
 {
     reset();
-    const auto names = platform::networkInterfaceNames();
-    m_before = QSet<QString>(names.begin(), names.end());
+    for (const auto &entry : platform::networkInterfaces())
+        m_before.insert(entry.name);
 }
 
-void TrafficCounter::attachAfterStart()
+void TrafficCounter::attachAfterStart(const QString &labelFromClient)
 {
     m_interface.reset();
     m_baseline = {};
-    auto names = platform::networkInterfaceNames();
-    std::sort(names.begin(), names.end());
-    for (const auto &name : names) {
-        if (m_before.contains(name))
+    m_labelFromClient = labelFromClient;
+    m_looking = true;
+    findTunnelInterface();
+}
+
+void TrafficCounter::findTunnelInterface()
+{
+    auto interfaces = platform::networkInterfaces();
+    std::sort(interfaces.begin(), interfaces.end(),
+              [](const auto &a, const auto &b) { return a.name < b.name; });
+    const auto label = m_labelFromClient.isEmpty() ? platform::tunnelInterfaceLabel()
+                                                   : std::optional<QString>(m_labelFromClient);
+    for (const auto &entry : interfaces) {
+        const bool isTunnel = label ? entry.label.compare(*label, Qt::CaseInsensitive) == 0
+                                    : !m_before.contains(entry.name);
+        if (!isTunnel)
             continue;
-        if (const auto counters = platform::interfaceCounters(name)) {
-            m_interface = name;
+        if (const auto counters = platform::interfaceCounters(entry.name)) {
+            m_interface = entry.name;
             m_baseline = {counters->sent, counters->received};
+            m_looking = false;
             return;
         }
     }
@@ -39,8 +52,10 @@ void TrafficCounter::resume(const QString &interfaceName, Bytes baseline)
     m_baseline = baseline;
 }
 
-TrafficCounter::Bytes TrafficCounter::read() const
+TrafficCounter::Bytes TrafficCounter::read()
 {
+    if (!m_interface && m_looking)
+        findTunnelInterface();
     if (!m_interface)
         return {};
     const auto counters = platform::interfaceCounters(*m_interface);
@@ -53,6 +68,8 @@ TrafficCounter::Bytes TrafficCounter::read() const
 void TrafficCounter::reset()
 {
     m_before.clear();
+    m_labelFromClient.clear();
+    m_looking = false;
     m_interface.reset();
     m_baseline = {};
 }

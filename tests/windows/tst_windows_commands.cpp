@@ -1,5 +1,5 @@
-// The Windows command paths (`where`, `tasklist`, `taskkill`, the user data folder) run on
-// Linux against stand-in commands put first on PATH. Each stand-in records its argument
+// The Windows command paths (`tasklist`, `taskkill`) run on Linux against stand-in commands
+// put first on PATH. Each stand-in records its argument
 // list and answers with the output and exit code the test gives it.
 
 #include "test_environment.h"
@@ -8,7 +8,6 @@
 #include "platform/windows_commands.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +19,7 @@ namespace commands = tavrine::platform::windows_commands;
 
 namespace {
 
-// One shell script serves as all three commands; what it does is read from files beside it
+// One shell script serves as both commands; what it does is read from files beside it
 // named after the command: <name>.stdout (printed), <name>.exit (exit code), <name>.pause
 // (seconds to take before ending), <name>.crash (dies by a signal instead of exiting).
 // After its output and pause it appends its argument list to <name>.args, each argument
@@ -43,11 +42,7 @@ constexpr std::chrono::milliseconds kPromptFailureLimit{5000};
 // Long enough that a caller that did not wait for the command would see no argument line.
 constexpr auto kSlowCommandPauseSeconds = "0.5";
 
-const QStringList kCommandNames{QStringLiteral("where"), QStringLiteral("tasklist"), QStringLiteral("taskkill")};
-
-// In the data tables a null text stands for "absent"; an empty one is set but empty.
-const QString kUnset;
-const QString kEmpty = QStringLiteral("");
+const QStringList kCommandNames{QStringLiteral("tasklist"), QStringLiteral("taskkill")};
 
 } // namespace
 
@@ -59,8 +54,6 @@ private:
     QTemporaryDir m_standins;
     QTemporaryDir m_emptyFolder;
     const QByteArray m_originalPath = qgetenv("PATH");
-    const QByteArray m_originalLocalAppData = qgetenv("LOCALAPPDATA");
-    const QByteArray m_originalUserProfile = qgetenv("USERPROFILE");
 
     QString statePath(const QString &command, const char *suffix) const
     {
@@ -100,26 +93,9 @@ private:
         return runs;
     }
 
-    static void setOrUnset(const char *variable, const QString &value)
-    {
-        if (value.isNull())
-            qunsetenv(variable);
-        else
-            qputenv(variable, value.toUtf8());
-    }
-
-    static void restore(const char *variable, const QByteArray &value)
-    {
-        if (value.isNull())
-            qunsetenv(variable);
-        else
-            qputenv(variable, value);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(kUnset.isNull() && !kEmpty.isNull() && kEmpty.isEmpty());
         QVERIFY(m_standins.isValid());
         QVERIFY(m_emptyFolder.isValid());
         for (const auto &name : kCommandNames) {
@@ -142,9 +118,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        restore("PATH", m_originalPath);
-        restore("LOCALAPPDATA", m_originalLocalAppData);
-        restore("USERPROFILE", m_originalUserProfile);
+        qputenv("PATH", m_originalPath);
     }
 
     void commandLines_data()
@@ -152,10 +126,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("arguments");
-        QTest::addRow("where usque.exe") << QStringLiteral("where") << QStringLiteral("usque.exe")
-                                         << QStringList{QStringLiteral("usque.exe")};
-        QTest::addRow("where warp-cli") << QStringLiteral("where") << QStringLiteral("warp-cli")
-                                        << QStringList{QStringLiteral("warp-cli")};
         QTest::addRow("tasklist filtered by image, no header")
             << QStringLiteral("tasklist") << QStringLiteral("usque.exe")
             << QStringList{QStringLiteral("/FI"), QStringLiteral("IMAGENAME eq usque.exe"), QStringLiteral("/NH")};
@@ -169,58 +139,11 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, name);
         QFETCH(QStringList, arguments);
-        if (command == QLatin1String("where"))
-            commands::where(name);
-        else if (command == QLatin1String("tasklist"))
+        if (command == QLatin1String("tasklist"))
             commands::tasklistShows(name);
         else
             tavrine::test::waitFor(commands::taskkill(name));
         QCOMPARE(runsOf(command), QList<QStringList>{arguments});
-    }
-
-    void whereOutput_data()
-    {
-        QTest::addColumn<QByteArray>("standardOutput");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("crashes");
-        QTest::addColumn<QString>("expected"); // null: not found
-
-        QTest::addRow("one path, CRLF") << QByteArray("C:\\Program Files\\Tavrine\\usque.exe\r\n") << 0 << false
-                                        << QStringLiteral("C:\\Program Files\\Tavrine\\usque.exe");
-        QTest::addRow("first of several paths")
-            << QByteArray("C:\\Tools\\usque.exe\r\nC:\\Other\\usque.exe\r\n") << 0 << false
-            << QStringLiteral("C:\\Tools\\usque.exe");
-        QTest::addRow("blank and space-only lines first")
-            << QByteArray("\r\n \t \r\n\r\n   C:\\Tools\\usque.exe  \r\nC:\\Other\\usque.exe\r\n") << 0 << false
-            << QStringLiteral("C:\\Tools\\usque.exe");
-        QTest::addRow("no final line end") << QByteArray("C:\\Tools\\usque.exe") << 0 << false
-                                           << QStringLiteral("C:\\Tools\\usque.exe");
-        QTest::addRow("non-ASCII path, UTF-8")
-            << QStringLiteral(u"C:\\Users\\Zoë Ångström\\Программы\\usque.exe\r\n").toUtf8() << 0 << false
-            << QStringLiteral(u"C:\\Users\\Zoë Ångström\\Программы\\usque.exe");
-        QTest::addRow("exit code 1") << QByteArray("INFO: Could not find files for the given pattern(s).\r\n") << 1
-                                     << false << kUnset;
-        QTest::addRow("exit code 1 with a path printed") << QByteArray("C:\\Tools\\usque.exe\r\n") << 1 << false
-                                                         << kUnset;
-        QTest::addRow("exit code 0, only blank lines") << QByteArray("\r\n  \r\n") << 0 << false << kUnset;
-        QTest::addRow("exit code 0, no output") << QByteArray() << 0 << false << kUnset;
-        QTest::addRow("killed after printing a path") << QByteArray("C:\\Tools\\usque.exe\r\n") << 0 << true
-                                                      << kUnset;
-    }
-
-    void whereOutput()
-    {
-        QFETCH(QByteArray, standardOutput);
-        QFETCH(int, exitCode);
-        QFETCH(bool, crashes);
-        QFETCH(QString, expected);
-        setAnswer(QStringLiteral("where"), standardOutput, exitCode);
-        if (crashes)
-            writeStateFile(QStringLiteral("where"), "crash", {});
-        const auto found = commands::where(QStringLiteral("usque.exe"));
-        QCOMPARE(found.has_value(), !expected.isNull());
-        if (found)
-            QCOMPARE(*found, expected);
     }
 
     void tasklistOutput_data()
@@ -283,50 +206,20 @@ private Q_SLOTS:
             QTest::addRow("%s", qPrintable(name)) << name;
     }
 
-    // Not on the search path: `where` finds nothing, `tasklist` shows nothing, `taskkill`
-    // is passed over; and each says so at once instead of waiting out the command time limit.
+    // Not on the search path: `tasklist` shows nothing, `taskkill` is passed over; and each says so at once instead of waiting out the command time limit.
     void commandThatCannotRun()
     {
         QFETCH(QString, command);
         qputenv("PATH", QFile::encodeName(m_emptyFolder.path()));
         QElapsedTimer clock;
         clock.start();
-        if (command == QLatin1String("where"))
-            QVERIFY(!commands::where(QStringLiteral("usque.exe")));
-        else if (command == QLatin1String("tasklist"))
+        if (command == QLatin1String("tasklist"))
             QVERIFY(!commands::tasklistShows(QStringLiteral("usque.exe")));
         else
             tavrine::test::waitFor(commands::taskkill(QStringLiteral("usque.exe")));
         const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         QVERIFY(runsOf(command).isEmpty());
         QVERIFY2(elapsed < kPromptFailureLimit, qPrintable(QStringLiteral("took %1 ms").arg(elapsed.count())));
-    }
-
-    void userDataFolderChoice_data()
-    {
-        QTest::addColumn<QString>("localAppData");
-        QTest::addColumn<QString>("userProfile");
-        QTest::addColumn<QString>("expected"); // null: the working folder
-
-        const auto local = QStringLiteral("C:\\Users\\Kim\\AppData\\Local");
-        const auto profile = QStringLiteral("C:\\Users\\Kim");
-        QTest::addRow("LOCALAPPDATA first") << local << profile << local;
-        QTest::addRow("USERPROFILE without LOCALAPPDATA") << kUnset << profile << profile;
-        QTest::addRow("empty LOCALAPPDATA counts as unset") << kEmpty << profile << profile;
-        QTest::addRow("working folder without either") << kUnset << kUnset << kUnset;
-        QTest::addRow("working folder when both are empty") << kEmpty << kEmpty << kUnset;
-        QTest::addRow("non-ASCII LOCALAPPDATA") << QStringLiteral(u"C:\\Users\\Zoë\\AppData\\Local") << kUnset
-                                                << QStringLiteral(u"C:\\Users\\Zoë\\AppData\\Local");
-    }
-
-    void userDataFolderChoice()
-    {
-        QFETCH(QString, localAppData);
-        QFETCH(QString, userProfile);
-        QFETCH(QString, expected);
-        setOrUnset("LOCALAPPDATA", localAppData);
-        setOrUnset("USERPROFILE", userProfile);
-        QCOMPARE(commands::localAppDataBase(), expected.isNull() ? QDir::currentPath() : expected);
     }
 };
 

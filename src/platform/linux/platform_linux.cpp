@@ -157,9 +157,18 @@ bool makePrivateFolder(const QString &path)
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QStringList networkInterfaceNames()
+bool runsWithNetworkAdminRights()
 {
-    return QDir(QStringLiteral("/sys/class/net")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    return true;
+}
+
+QList<NetworkInterface> networkInterfaces()
+{
+    QList<NetworkInterface> interfaces;
+    const auto names = QDir(QStringLiteral("/sys/class/net")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const auto &name : names)
+        interfaces.append(NetworkInterface{name, name});
+    return interfaces;
 }
 
 std::optional<InterfaceCounters> interfaceCounters(const QString &name)
@@ -177,6 +186,21 @@ std::optional<InterfaceCounters> interfaceCounters(const QString &name)
     if (!sent || !received)
         return std::nullopt;
     return InterfaceCounters{*sent, *received};
+}
+
+std::optional<QString> tunnelInterfaceLabel()
+{
+    return std::nullopt;
+}
+
+QString decodeCommandOutput(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+bool credentialKeysAreShared()
+{
+    return false;
 }
 
 QString machineUniqueId()

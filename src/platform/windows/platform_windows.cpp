@@ -1,14 +1,11 @@
 #include "platform/platform.h"
 
+#include "platform/windows/win32_system.h"
 #include "platform/windows_commands.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QSysInfo>
-
-#include <winsock2.h>
-#include <ws2ipdef.h>
-#include <iphlpapi.h>
-#include <netioapi.h>
 
 namespace tavrine::platform {
 
@@ -24,7 +21,11 @@ QString tunnelClientFileName()
 
 std::optional<QString> findOnSearchPath(const QString &fileName)
 {
-    return windows_commands::where(fileName);
+    // Searches PATH only, never the working folder, and reads no command's output.
+    const auto found = QStandardPaths::findExecutable(fileName);
+    if (found.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(found);
 }
 
 bool isProcessRunning(const QString &fileName)
@@ -39,53 +40,57 @@ QCoro::Task<> killProcessesNamed(const QString &fileName)
 
 QString userDataBaseFolder()
 {
-    return windows_commands::localAppDataBase();
+    const auto folder = win32::localAppDataFolder();
+    return folder ? QDir::toNativeSeparators(QString::fromStdWString(*folder)) : QString();
 }
 
 bool makePrivateFolder(const QString &path)
 {
-    // Folders under the user's profile inherit an ACL that already keeps other users out.
+    // Under LocalAppData a new folder inherits the profile's ACL, which keeps other users out.
+    // A relative path would land in the working folder, which anyone may be able to write.
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return false;
     return QDir().mkpath(path);
 }
 
-namespace {
-
-// Interfaces are named by the system's stable LUID-based name ("ethernet_32769").
-QString luidName(const NET_LUID &luid)
+bool runsWithNetworkAdminRights()
 {
-    wchar_t name[NDIS_IF_MAX_STRING_SIZE + 1] = {};
-    if (ConvertInterfaceLuidToNameW(&luid, name, NDIS_IF_MAX_STRING_SIZE + 1) != NO_ERROR)
-        return {};
-    return QString::fromWCharArray(name);
+    // A token that cannot be read counts as not elevated: the user is told, and can still try.
+    return win32::processIsElevated().value_or(false);
 }
 
-} // namespace
-
-QStringList networkInterfaceNames()
+QList<NetworkInterface> networkInterfaces()
 {
-    QStringList names;
-    MIB_IF_TABLE2 *table = nullptr;
-    if (GetIfTable2(&table) != NO_ERROR)
-        return names;
-    for (ULONG i = 0; i < table->NumEntries; ++i) {
-        const auto name = luidName(table->Table[i].InterfaceLuid);
-        if (!name.isEmpty())
-            names.append(name);
+    QList<NetworkInterface> interfaces;
+    for (const auto &entry : win32::networkInterfaces()) {
+        if (!entry.name.empty())
+            interfaces.append({QString::fromStdWString(entry.name), QString::fromStdWString(entry.alias)});
     }
-    FreeMibTable(table);
-    return names;
+    return interfaces;
 }
 
 std::optional<InterfaceCounters> interfaceCounters(const QString &name)
 {
-    NET_LUID luid{};
-    if (ConvertInterfaceNameToLuidW(reinterpret_cast<const wchar_t *>(name.utf16()), &luid) != NO_ERROR)
+    const auto entry = win32::networkInterface(name.toStdWString());
+    if (!entry)
         return std::nullopt;
-    MIB_IF_ROW2 row{};
-    row.InterfaceLuid = luid;
-    if (GetIfEntry2(&row) != NO_ERROR)
-        return std::nullopt;
-    return InterfaceCounters{qint64(row.OutOctets), qint64(row.InOctets)};
+    return InterfaceCounters{qint64(entry->sent), qint64(entry->received)};
+}
+
+std::optional<QString> tunnelInterfaceLabel()
+{
+    // The client names its Wintun adapter "usque" unless told otherwise.
+    return QStringLiteral("usque");
+}
+
+QString decodeCommandOutput(const QByteArray &bytes)
+{
+    return QString::fromStdWString(win32::decodeCommandOutput(std::string_view(bytes.constData(), bytes.size())));
+}
+
+bool credentialKeysAreShared()
+{
+    return true;
 }
 
 QString machineUniqueId()

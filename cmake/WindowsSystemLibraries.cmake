@@ -1,0 +1,10 @@
+# The Windows system libraries the application links besides Qt's (mingw-w64 import libraries).
+# The Windows build (src/CMakeLists.txt) and the Linux-side link check of the Windows code
+# (tests/windows) read this one list; kernel32 and the C runtime come with every link.
+#   iphlpapi  the interface table and its counters (GetIfTable2, GetIfEntry2, ...)
+#   shell32   the known-folder API (SHGetKnownFolderPath)
+#   ole32     CoTaskMemFree, which frees what the known-folder API returns
+#   uuid      the known-folder IDs (FOLDERID_LocalAppData)
+#   advapi32  the process token (OpenProcessToken, GetTokenInformation), file security
+#   fwpuclnt  the Windows Filtering Platform, for the kill switch (FwpmEngineOpen0, ...)
+set(TAVRINE_WINDOWS_SYSTEM_LIBRARIES iphlpapi shell32 ole32 uuid advapi32 fwpuclnt)

@@ -1,0 +1,95 @@
+#pragma once
+
+// The Win32 calls of the Windows side, in plain C++ without Qt, so that a small test program
+// built by mingw-w64 can run each of them under Wine (tests/windows/win32_system_test.cpp).
+// The Qt side (platform_windows.cpp, process_windows.cpp) only converts types around them.
+// Texts are UTF-16 (std::wstring), as Windows keeps them.
+
+#include <winsock2.h>
+#include <windows.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
+#include <netioapi.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrine::platform::win32 {
+
+// --- text ------------------------------------------------------------------------------------
+
+// Bytes in the console's OEM code page (cp437, cp850, ... by region), as the system's own
+// console programs write them into a pipe.
+std::wstring decodeOemText(std::string_view bytes);
+
+// What a command wrote into a pipe: UTF-8 when the bytes are valid UTF-8 (programs written in
+// Go or Rust, such as the tunnel client and warp-cli), otherwise the OEM code page (the
+// system's console programs). Text in an OEM code page is almost never also valid UTF-8 once
+// it holds a byte above 0x7F.
+std::wstring decodeCommandOutput(std::string_view bytes);
+
+// --- rights and folders ----------------------------------------------------------------------
+
+// Whether this process runs with an elevated token (TokenElevation), which creating the
+// tunnel adapter needs; nothing when the token cannot be read.
+std::optional<bool> processIsElevated();
+
+// The user's local application-data folder (FOLDERID_LocalAppData), from the known-folder
+// API rather than an environment variable anyone can set; nothing when the system has none.
+std::optional<std::wstring> localAppDataFolder();
+
+// --- network interfaces ----------------------------------------------------------------------
+
+struct NetworkInterface
+{
+    std::wstring name;  // stable name derived from the LUID ("ethernet_32769"); empty if none
+    std::wstring alias; // what the user and the tunnel client call it ("Ethernet", "usque")
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
+};
+
+// The rows of an interface table that are real interfaces. Windows lists, with each adapter,
+// filter pseudo-interfaces ("Ethernet-WFP Native MAC Layer LightWeight Filter-0000", ...) that
+// carry the adapter's traffic a second time; they are left out.
+std::vector<NetworkInterface> realInterfaces(const MIB_IF_ROW2 *rows, std::size_t count);
+
+// The interfaces that exist now (GetIfTable2); empty when the table cannot be read.
+std::vector<NetworkInterface> networkInterfaces();
+
+// The interface of that LUID-based name now; nothing when it does not exist (any more).
+std::optional<NetworkInterface> networkInterface(std::wstring_view name);
+
+// --- processes -------------------------------------------------------------------------------
+
+struct ProcessRecord
+{
+    std::uint32_t pid = 0;
+    std::uint64_t creationTime = 0; // FILETIME as one number: 100 ns units since 1601
+    std::wstring imagePath;         // full path of its executable; empty if unreadable
+};
+
+// The process `pid` while it runs; nothing when none runs or the system refuses to tell.
+std::optional<ProcessRecord> runningProcess(std::uint32_t pid);
+
+// True while the process `pid` runs and was created at `creationTime` (so a later process that
+// was given the same id does not count).
+bool processIsRunning(std::uint32_t pid, std::uint64_t creationTime);
+
+// Ends that exact process at once. Its handle is opened first and the creation time checked on
+// that handle, so the id cannot pass to another process in between.
+bool terminateProcess(std::uint32_t pid, std::uint64_t creationTime);
+
+// Asks that exact console process to end, as Ctrl+Break in its console would: a console
+// program never sees the window-close message that QProcess::terminate posts. The process must
+// lead its own process group (CREATE_NEW_PROCESS_GROUP, see kTunnelClientCreationFlags), so the
+// event reaches it and its children and nothing else on that console.
+bool sendBreakToConsoleProcess(std::uint32_t pid, std::uint64_t creationTime);
+
+// Creation flags the tunnel client is started with: its own process group, so that
+// sendBreakToConsoleProcess can address it.
+inline constexpr DWORD kTunnelClientCreationFlags = CREATE_NEW_PROCESS_GROUP;
+
+} // namespace tavrine::platform::win32

@@ -1,0 +1,294 @@
+// The Qt-free Win32 calls of the Windows side (src/platform/windows/win32_system.*), built by
+// mingw-w64 and run under Wine (tools/run-under-wine.sh). Plain C++: no Windows Qt exists
+// here. Tables of cases where the call is a pure conversion; the real system (Wine's) where it
+// asks the system: the process calls run against child processes of this program.
+//
+// Usage: win32_system_test.exe            runs every case, exit code 0 when all pass
+//        win32_system_test.exe --child    what the parent starts as a child (see childMain)
+
+#include "platform/windows/win32_system.h"
+
+#include <cstdio>
+#include <cwctype>
+#include <optional>
+#include <string>
+
+using namespace tavrine::platform::win32;
+
+namespace {
+
+// The child ends with this code when a Ctrl+Break reached its handler; with another when it
+// ran out of time without one.
+constexpr DWORD kBreakSeenExitCode = 42;
+constexpr DWORD kTimedOutExitCode = 7;
+// How long a child waits for the parent's request; far more than Wine takes to deliver it.
+constexpr DWORD kChildLifetimeMs = 20000;
+// How long the parent waits for a child to end after asking; a request that did not arrive
+// shows as a time-out long before the child's own limit.
+constexpr DWORD kChildEndWaitMs = 10000;
+// Known to be killed by us: QProcess::kill's code, see win32_system.cpp.
+constexpr DWORD kKilledExitCode = 0xf291;
+
+int g_failed = 0;
+int g_passed = 0;
+
+std::string narrow(const std::wstring &text)
+{
+    std::string bytes;
+    for (wchar_t c : text)
+        bytes += (c >= 0x20 && c < 0x7f) ? char(c) : '?';
+    return bytes;
+}
+
+void check(bool ok, const std::string &what)
+{
+    std::printf("%s  %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    ok ? ++g_passed : ++g_failed;
+}
+
+std::wstring lower(std::wstring text)
+{
+    for (auto &c : text)
+        c = wchar_t(std::towlower(c));
+    return text;
+}
+
+bool endsWith(const std::wstring &text, const std::wstring &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool isFolder(const std::wstring &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// --- text ------------------------------------------------------------------------------------
+
+struct DecodeCase
+{
+    const char *name;
+    std::string bytes;
+    std::optional<std::wstring> oem; // decodeOemText; nothing where 437 and 850 differ
+    std::wstring command; // decodeCommandOutput
+};
+
+void decoding()
+{
+    // 0x89 is "ë" and 0x81 "ü" in both OEM code pages of Western Europe and America (437, 850).
+    const UINT oemCodePage = GetOEMCP();
+    check(oemCodePage == 437 || oemCodePage == 850, "OEM code page is 437 or 850 (" + std::to_string(oemCodePage) + ")");
+    const DecodeCase cases[] = {
+        {"empty", "", L"", L""},
+        {"ASCII path", "C:\\Tools\\usque.exe\r\n", L"C:\\Tools\\usque.exe\r\n", L"C:\\Tools\\usque.exe\r\n"},
+        {"user folder in OEM bytes", "C:\\Users\\Zo\x89\\usque.exe", L"C:\\Users\\Zo\u00eb\\usque.exe",
+         L"C:\\Users\\Zo\u00eb\\usque.exe"},
+        {"OEM bytes alone", "Zo\x89", L"Zo\u00eb", L"Zo\u00eb"},
+        {"OEM u-umlaut", "\x81" "ber", L"\u00fc" "ber", L"\u00fc" "ber"},
+        // The same name as a Go or Rust program writes it: UTF-8, which is not OEM text.
+        {"UTF-8 from a Go program", "Zo\xc3\xab", L"Zo\u251c\u00bd", L"Zo\u00eb"},
+        {"UTF-8 beyond Latin", "\xd0\x9f\xd1\x80\xd0\xbe", std::nullopt, L"\u041f\u0440\u043e"},
+    };
+    for (const auto &c : cases) {
+        if (c.oem)
+            check(decodeOemText(c.bytes) == *c.oem, std::string("decodeOemText: ") + c.name);
+        check(decodeCommandOutput(c.bytes) == c.command, std::string("decodeCommandOutput: ") + c.name);
+    }
+}
+
+// --- rights and folders ----------------------------------------------------------------------
+
+void rightsAndFolders()
+{
+    const auto elevated = processIsElevated();
+    check(elevated.has_value(), "processIsElevated reads the token");
+    if (elevated)
+        std::printf("      this process runs %s\n", *elevated ? "elevated" : "not elevated");
+
+    const auto local = localAppDataFolder();
+    check(local.has_value(), "localAppDataFolder answers");
+    if (local) {
+        check(endsWith(lower(*local), L"\\appdata\\local"), "localAppDataFolder ends in AppData\\Local: " + narrow(*local));
+        check(isFolder(*local), "localAppDataFolder exists");
+    }
+}
+
+// --- network interfaces ----------------------------------------------------------------------
+
+MIB_IF_ROW2 row(const wchar_t *alias, USHORT ifType, ULONG64 index, bool filter, ULONG64 sent, ULONG64 received)
+{
+    MIB_IF_ROW2 r{};
+    r.InterfaceLuid.Info.IfType = ifType;
+    r.InterfaceLuid.Info.NetLuidIndex = index;
+    wcsncpy(r.Alias, alias, IF_MAX_STRING_SIZE);
+    r.Type = ifType;
+    r.InterfaceAndOperStatusFlags.FilterInterface = filter;
+    r.OutOctets = sent;
+    r.InOctets = received;
+    return r;
+}
+
+void interfaces()
+{
+    // An adapter, its filter pseudo-interfaces (same alias stem, same counters), the tunnel.
+    const MIB_IF_ROW2 rows[] = {
+        row(L"Ethernet", IF_TYPE_ETHERNET_CSMACD, 1, false, 1000, 2000),
+        row(L"Ethernet-WFP Native MAC Layer LightWeight Filter-0000", IF_TYPE_ETHERNET_CSMACD, 2, true, 1000, 2000),
+        row(L"Ethernet-QoS Packet Scheduler-0000", IF_TYPE_ETHERNET_CSMACD, 3, true, 1000, 2000),
+        row(L"usque", IF_TYPE_PROP_VIRTUAL, 4, false, 30, 40),
+        row(L"Loopback Pseudo-Interface 1", IF_TYPE_SOFTWARE_LOOPBACK, 5, false, 0, 0),
+    };
+    const auto real = realInterfaces(rows, sizeof rows / sizeof rows[0]);
+    check(real.size() == 3, "realInterfaces leaves out the two filter rows (" + std::to_string(real.size()) + " left)");
+    if (real.size() == 3) {
+        check(real[0].alias == L"Ethernet" && real[0].sent == 1000 && real[0].received == 2000,
+              "realInterfaces: the adapter with its counters");
+        check(real[0].name == L"ethernet_1", "realInterfaces: LUID-based name " + narrow(real[0].name));
+        check(real[1].alias == L"usque" && real[1].sent == 30 && real[1].received == 40,
+              "realInterfaces: the tunnel adapter with its counters");
+        check(real[2].alias == L"Loopback Pseudo-Interface 1" && real[2].name == L"loopback_5",
+              "realInterfaces: loopback " + narrow(real[2].name));
+    }
+    check(realInterfaces(rows, 0).empty(), "realInterfaces of no rows");
+
+    const auto live = networkInterfaces();
+    check(!live.empty(), "networkInterfaces lists the system's interfaces (" + std::to_string(live.size()) + ")");
+    for (const auto &entry : live) {
+        const auto again = networkInterface(entry.name);
+        check(again && again->alias == entry.alias, "networkInterface finds " + narrow(entry.name) + " (" + narrow(entry.alias) + ")");
+    }
+    check(!networkInterface(L"ethernet_999999"), "networkInterface of a name that does not exist");
+    check(!networkInterface(L""), "networkInterface of an empty name");
+}
+
+// --- processes -------------------------------------------------------------------------------
+
+struct Child
+{
+    PROCESS_INFORMATION info{};
+    std::uint64_t creationTime = 0;
+};
+
+// Starts this program as a child the way the application starts the tunnel client: from a
+// process without a console, the child's console without a window, its own process group.
+bool startChild(Child &child)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(path) + L"\" --child";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(path, commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | kTunnelClientCreationFlags, nullptr, nullptr, &startup, &child.info))
+        return false;
+    // The child is running once its record can be read; its creation time identifies it.
+    const auto record = runningProcess(child.info.dwProcessId);
+    if (!record)
+        return false;
+    child.creationTime = record->creationTime;
+    return true;
+}
+
+DWORD endOf(const Child &child)
+{
+    if (WaitForSingleObject(child.info.hProcess, kChildEndWaitMs) != WAIT_OBJECT_0)
+        return STILL_ACTIVE;
+    DWORD code = 0;
+    GetExitCodeProcess(child.info.hProcess, &code);
+    return code;
+}
+
+void release(Child &child)
+{
+    TerminateProcess(child.info.hProcess, 1); // no-op for one that has ended
+    WaitForSingleObject(child.info.hProcess, kChildEndWaitMs);
+    CloseHandle(child.info.hThread);
+    CloseHandle(child.info.hProcess);
+}
+
+bool runsUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+void processes()
+{
+    const auto self = runningProcess(GetCurrentProcessId());
+    check(self.has_value(), "runningProcess of this process");
+    if (self) {
+        check(endsWith(lower(self->imagePath), L"win32_system_test.exe"), "runningProcess: image path " + narrow(self->imagePath));
+        check(self->creationTime != 0, "runningProcess: creation time");
+        check(processIsRunning(self->pid, self->creationTime), "processIsRunning: this process");
+        check(!processIsRunning(self->pid, self->creationTime + 1), "processIsRunning: same id, other creation time");
+    }
+    check(!runningProcess(0), "runningProcess of id 0");
+    check(!processIsRunning(0xfffffff0, 1), "processIsRunning of an id no process has");
+
+    // The application is a window program: it has no console of its own.
+    FreeConsole();
+
+    Child asked;
+    check(startChild(asked), "a child to ask to stop");
+    if (asked.creationTime) {
+        check(processIsRunning(asked.info.dwProcessId, asked.creationTime), "processIsRunning: the child");
+        check(!sendBreakToConsoleProcess(asked.info.dwProcessId, asked.creationTime + 1),
+              "sendBreakToConsoleProcess refuses another creation time");
+        if (runsUnderWine()) {
+            // Wine 8 attaches to the child's console but GenerateConsoleCtrlEvent then fails
+            // (ERROR_INVALID_HANDLE), with or without a terminal: only Windows can show this.
+            std::printf("skip  sendBreakToConsoleProcess delivering Ctrl+Break: Wine does not deliver console events\n");
+        } else {
+            check(sendBreakToConsoleProcess(asked.info.dwProcessId, asked.creationTime), "sendBreakToConsoleProcess sends");
+            const DWORD code = endOf(asked);
+            check(code == kBreakSeenExitCode,
+                  "the child saw Ctrl+Break and ended by itself (exit code " + std::to_string(code) + ")");
+            check(!processIsRunning(asked.info.dwProcessId, asked.creationTime), "processIsRunning: the child has ended");
+            check(!sendBreakToConsoleProcess(asked.info.dwProcessId, asked.creationTime),
+                  "sendBreakToConsoleProcess: an ended child");
+        }
+    }
+    release(asked);
+
+    Child killed;
+    check(startChild(killed), "a child to end");
+    if (killed.creationTime) {
+        check(!terminateProcess(killed.info.dwProcessId, killed.creationTime + 1), "terminateProcess refuses another creation time");
+        check(processIsRunning(killed.info.dwProcessId, killed.creationTime), "the child still runs");
+        check(terminateProcess(killed.info.dwProcessId, killed.creationTime), "terminateProcess ends it");
+        const DWORD code = endOf(killed);
+        check(code == kKilledExitCode, "the child ended with the kill code (" + std::to_string(code) + ")");
+        check(!terminateProcess(killed.info.dwProcessId, killed.creationTime), "terminateProcess: an ended child");
+    }
+    release(killed);
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    if (event == CTRL_BREAK_EVENT)
+        ExitProcess(kBreakSeenExitCode);
+    return FALSE;
+}
+
+int childMain()
+{
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    Sleep(kChildLifetimeMs);
+    return int(kTimedOutExitCode);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    if (argc > 1 && std::wstring(argv[1]) == L"--child")
+        return childMain();
+    decoding();
+    rightsAndFolders();
+    interfaces();
+    processes();
+    std::printf("%d passed, %d failed\n", g_passed, g_failed);
+    return g_failed == 0 ? 0 : 1;
+}
