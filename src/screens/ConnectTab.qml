@@ -26,6 +26,7 @@ Item {
 
     ConnectTabModel {
         id: tabModel
+        objectName: "connectTabModel"
         vpnService: VPNService
         accountService: AccountService
         firewall: KillSwitchFirewall
@@ -140,6 +141,16 @@ Item {
                         }
                     }
                 }
+            }
+
+            Text {
+                objectName: "systemNotice"
+                visible: text.length > 0
+                width: parent.innerWidth
+                text: tabModel.systemNotice
+                wrapMode: Text.WordWrap
+                color: Theme.slate
+                font: Theme.bodyFont
             }
 
             // While the kill switch's block outlives the tunnel: what it means, and the way out.

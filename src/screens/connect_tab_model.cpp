@@ -1,5 +1,6 @@
 #include "screens/connect_tab_model.h"
 
+#include "platform/platform.h"
 #include "services/detached_task.h"
 #include "services/log_categories.h"
 
@@ -7,7 +8,29 @@ namespace tavrine {
 
 ConnectTabModel::ConnectTabModel(QObject *parent)
     : QObject(parent)
+    , m_hasNetworkAdminRights(platform::runsWithNetworkAdminRights())
 {
+}
+
+void ConnectTabModel::setHasNetworkAdminRights(bool has)
+{
+    if (has == m_hasNetworkAdminRights)
+        return;
+    m_hasNetworkAdminRights = has;
+    Q_EMIT changed();
+}
+
+QString ConnectTabModel::systemNotice() const
+{
+    // Said before any Connect: without these rights the tunnel client can only fail.
+    if (!m_hasNetworkAdminRights)
+        return QStringLiteral("Tavrine is not running as administrator, and Windows only lets an administrator "
+                              "create the VPN adapter. Close Tavrine and start it again with \u201cRun as "
+                              "administrator\u201d.");
+    if (m_account && m_account->signInKeptForThisRunOnly())
+        return QStringLiteral("This computer's credential store did not save your sign-in, so it lasts only "
+                              "until Tavrine closes.");
+    return {};
 }
 
 void ConnectTabModel::follow(QObject *service)

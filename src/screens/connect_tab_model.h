@@ -40,6 +40,10 @@ class ConnectTabModel : public QObject
     Q_PROPERTY(bool trafficBlocked READ trafficBlocked NOTIFY changed)
     Q_PROPERTY(QString blockedText READ blockedText CONSTANT)
     Q_PROPERTY(QString liftBlockLabel READ liftBlockLabel CONSTANT)
+    // Whether this program may create the tunnel's network adapter; read from the system once.
+    Q_PROPERTY(bool hasNetworkAdminRights READ hasNetworkAdminRights WRITE setHasNetworkAdminRights NOTIFY changed)
+    // A sentence under the button about what the system does not allow; empty when all is well.
+    Q_PROPERTY(QString systemNotice READ systemNotice NOTIFY changed)
 
 public:
     // The colour family of the state chip.
@@ -65,6 +69,9 @@ public:
     bool trafficBlocked() const;
     static QString blockedText();
     static QString liftBlockLabel();
+    bool hasNetworkAdminRights() const { return m_hasNetworkAdminRights; }
+    void setHasNetworkAdminRights(bool has);
+    QString systemNotice() const;
 
     // The connect button: disconnects while connected; otherwise connects, or, without an
     // account, asks for the sign-in sheet instead. Does nothing while the button is disabled.
@@ -87,6 +94,7 @@ private:
     QPointer<VPNService> m_vpn;
     QPointer<AccountService> m_account;
     QPointer<KillSwitchFirewall> m_firewall;
+    bool m_hasNetworkAdminRights;
 };
 
 } // namespace tavrine

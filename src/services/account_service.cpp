@@ -219,6 +219,11 @@ QCoro::Task<bool> AccountService::signIn(Flow flow, QString accountId, QString p
     co_return !failure;
 }
 
+bool AccountService::signInKeptForThisRunOnly() const
+{
+    return m_account && m_api->signInKeptForThisRunOnly();
+}
+
 QStringList AccountService::deviceIdList() const
 {
     return m_account ? m_account->deviceIds : QStringList();

@@ -32,6 +32,8 @@ class AccountService : public QObject
     // without an account.
     Q_PROPERTY(QStringList deviceIds READ deviceIdList NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    // Signed in, but the credential store did not keep the sign-in: the next start is signed out.
+    Q_PROPERTY(bool signInKeptForThisRunOnly READ signInKeptForThisRunOnly NOTIFY changed)
 
 public:
     // Starts init() at once; the account is restored when it notifies.
@@ -45,6 +47,7 @@ public:
     QStringList deviceIdList() const;
     QString errorText() const { return m_error.value_or(QString()); }
     bool isInitialized() const { return m_initialized; }
+    bool signInKeptForThisRunOnly() const;
 
     [[nodiscard]] QCoro::Task<bool> createAccount(QString pin);
     [[nodiscard]] QCoro::Task<bool> loginWithPin(QString accountId, QString pin);

@@ -129,6 +129,13 @@ QCoro::Task<> ApiService::init()
         token = co_await m_credentials->read(kTokenKey);
         if (!self)
             co_return;
+        if (!token && m_preferences->contains(kAccountIdKey)) {
+            // Signed in by a version that kept the token under the bare key, which on Windows
+            // any program could read or replace: moved under our own name, once.
+            token = co_await m_credentials->takeOverBareEntry(kTokenKey);
+            if (!self)
+                co_return;
+        }
         if (!token) {
             token = m_preferences->text(kTokenKey);
             if (token && !isUsableAccessToken(*token))

@@ -99,6 +99,8 @@ public:
     const std::optional<QString> &accountId() const { return m_accountId; }
     const QString &deviceId() const { return m_deviceId; }
     const QString &currentBase() const { return m_currentBase; }
+    // A token is held that the credential store could not keep for the next start.
+    bool signInKeptForThisRunOnly() const { return m_accessToken && !m_credentials->keepsSecretsAcrossRuns(); }
 
     // "Content-Type" and "X-Api-Key".
     ApiHeaders publicHeaders() const;

@@ -55,6 +55,11 @@ const CredentialStoreError kJobLost("the keychain job ended without an answer");
 
 } // namespace
 
+QCoro::Task<std::optional<QString>> CredentialStore::takeOverBareEntry(QString)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
 {
     const auto found = m_secrets.constFind(key);
@@ -75,17 +80,55 @@ QCoro::Task<> MemoryCredentialStore::remove(QString key)
     co_return;
 }
 
-KeychainCredentialStore::KeychainCredentialStore(QString serviceName, QObject *parent)
+KeychainCredentialStore::KeychainCredentialStore(QString serviceName, QObject *parent, bool keysCarryService)
     : QObject(parent)
     , m_serviceName(std::move(serviceName))
+    , m_keysCarryService(keysCarryService)
 {
+}
+
+QString KeychainCredentialStore::entryName(const QString &key) const
+{
+    return m_keysCarryService ? m_serviceName + QLatin1Char('/') + key : key;
 }
 
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 {
+    co_return co_await readEntry(entryName(key));
+}
+
+QCoro::Task<> KeychainCredentialStore::write(QString key, QString secret)
+{
+    co_await writeEntry(entryName(key), secret);
+}
+
+QCoro::Task<> KeychainCredentialStore::remove(QString key)
+{
+    co_await removeEntry(entryName(key));
+}
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::takeOverBareEntry(QString key)
+{
+    if (m_inMemory || entryName(key) == key)
+        co_return std::nullopt;
+    QPointer self(this);
+    const auto secret = co_await readEntry(key);
+    if (!secret || !self || m_inMemory)
+        co_return secret;
+    co_await write(key, *secret);
+    // The bare entry goes only once the secret is stored for good under its own name.
+    if (self && !m_inMemory)
+        co_await removeEntry(key);
+    co_return secret;
+}
+
+// The keychain's entries by their full name; once the keychain has failed, the memory's.
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::readEntry(QString name)
+{
     if (!m_inMemory) {
         QPointer self(this);
-        const auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key);
+        const auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, name);
         if (!co_await runToEnd(job.get()))
             throw kJobLost;
         if (!self)
@@ -98,14 +141,14 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
             throw failure("reading a secret", *job);
         fallBackToMemory(job->errorString());
     }
-    co_return co_await m_memory.read(key);
+    co_return co_await m_memory.read(name);
 }
 
-QCoro::Task<> KeychainCredentialStore::write(QString key, QString secret)
+QCoro::Task<> KeychainCredentialStore::writeEntry(QString name, QString secret)
 {
     if (!m_inMemory) {
         QPointer self(this);
-        const auto job = makeJob<QKeychain::WritePasswordJob>(m_serviceName, key);
+        const auto job = makeJob<QKeychain::WritePasswordJob>(m_serviceName, name);
         job->setTextData(secret);
         if (!co_await runToEnd(job.get()))
             throw kJobLost;
@@ -117,14 +160,14 @@ QCoro::Task<> KeychainCredentialStore::write(QString key, QString secret)
             throw failure("storing a secret", *job);
         fallBackToMemory(job->errorString());
     }
-    co_await m_memory.write(key, secret);
+    co_await m_memory.write(name, secret);
 }
 
-QCoro::Task<> KeychainCredentialStore::remove(QString key)
+QCoro::Task<> KeychainCredentialStore::removeEntry(QString name)
 {
     if (!m_inMemory) {
         QPointer self(this);
-        const auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key);
+        const auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, name);
         if (!co_await runToEnd(job.get()))
             throw kJobLost;
         if (!self)
@@ -135,7 +178,7 @@ QCoro::Task<> KeychainCredentialStore::remove(QString key)
             throw failure("removing a secret", *job);
         fallBackToMemory(job->errorString());
     }
-    co_await m_memory.remove(key);
+    co_await m_memory.remove(name);
 }
 
 void KeychainCredentialStore::fallBackToMemory(const QString &reason)

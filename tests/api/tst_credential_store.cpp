@@ -45,8 +45,19 @@ private Q_SLOTS:
     void secretsRoundTripThroughTheKeychain();
     void tokenLeftInPreferencesMovesToTheKeychain();
     void clientKeepsItsTokenUnderTavrine();
+    void keysCarryTheServiceWhereNamesAreShared();
+    void signedInTokenUnderTheBareKeyIsTakenOver();
+    void bareEntryIsLeftAloneWithoutASignIn();
 
 private:
+    QString ownName() const { return m_service + QStringLiteral("/") + kTokenKey; }
+    ApiServiceOptions optionsWith(CredentialStore &store) const
+    {
+        ApiServiceOptions options;
+        options.credentialStore = &store;
+        return options;
+    }
+
     QString m_service; // one per run, so parallel runs never share entries
 };
 
@@ -59,15 +70,16 @@ void TestCredentialStore::initTestCase()
 
 void TestCredentialStore::cleanup()
 {
-    KeychainCredentialStore store(m_service);
+    KeychainCredentialStore store(m_service, nullptr, false);
     test::waitFor(store.remove(kTokenKey));
     test::waitFor(store.remove(QStringLiteral("other")));
+    test::waitFor(store.remove(ownName()));
     clearPreferences();
 }
 
 void TestCredentialStore::secretsRoundTripThroughTheKeychain()
 {
-    KeychainCredentialStore store(m_service);
+    KeychainCredentialStore store(m_service); // Linux: entry names are the keys themselves
     QCOMPARE(test::waitFor(store.read(kTokenKey)), std::nullopt);
     test::waitFor(store.write(kTokenKey, QStringLiteral("tok-1 ✓")));
     test::waitFor(store.write(QStringLiteral("other"), QStringLiteral("o")));
@@ -116,6 +128,58 @@ void TestCredentialStore::clientKeepsItsTokenUnderTavrine()
 
     test::waitFor(client.clearAuth());
     QCOMPARE(secretServiceEntry(service, kTokenKey), std::nullopt);
+}
+
+// Where the store's names are shared by every program (Windows' Credential Manager), ours carry
+// the service: "<service>/jwt_token". Checked here against the Secret Service, where the store
+// can be told to do the same.
+void TestCredentialStore::keysCarryTheServiceWhereNamesAreShared()
+{
+    KeychainCredentialStore store(m_service, nullptr, true);
+    QCOMPARE(store.entryName(kTokenKey), ownName());
+    test::waitFor(store.write(kTokenKey, QStringLiteral("tok-own")));
+    QCOMPARE(secretServiceEntry(m_service, ownName()), std::optional(QStringLiteral("tok-own")));
+    QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::nullopt);
+    QCOMPARE(test::waitFor(store.read(kTokenKey)), std::optional(QStringLiteral("tok-own")));
+    test::waitFor(store.remove(kTokenKey));
+    QCOMPARE(secretServiceEntry(m_service, ownName()), std::nullopt);
+}
+
+// A version that stored the token under the bare key left it there; signed in (an account ID is
+// stored) and without a token under our own name, the next start moves it over, once.
+void TestCredentialStore::signedInTokenUnderTheBareKeyIsTakenOver()
+{
+    test::waitFor(KeychainCredentialStore(m_service, nullptr, false).write(kTokenKey, QStringLiteral("tok-bare")));
+    Preferences().setText(QStringLiteral("account_id"), QStringLiteral("ab12"));
+    KeychainCredentialStore store(m_service, nullptr, true);
+    ApiService client(optionsWith(store));
+    test::waitFor(client.init());
+
+    QCOMPARE(client.accessToken(), std::optional(QStringLiteral("tok-bare")));
+    QVERIFY(!client.signInKeptForThisRunOnly());
+    QCOMPARE(secretServiceEntry(m_service, ownName()), std::optional(QStringLiteral("tok-bare")));
+    QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::nullopt);
+
+    // What a program writes under the bare key later is not ours, and is not taken.
+    test::waitFor(KeychainCredentialStore(m_service, nullptr, false).write(kTokenKey, QStringLiteral("tok-other")));
+    KeychainCredentialStore next(m_service, nullptr, true);
+    ApiService restarted(optionsWith(next));
+    test::waitFor(restarted.init());
+    QCOMPARE(restarted.accessToken(), std::optional(QStringLiteral("tok-bare")));
+    QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::optional(QStringLiteral("tok-other")));
+}
+
+// Signed out (no account ID), an entry under the bare key belongs to some other program.
+void TestCredentialStore::bareEntryIsLeftAloneWithoutASignIn()
+{
+    test::waitFor(KeychainCredentialStore(m_service, nullptr, false).write(kTokenKey, QStringLiteral("tok-other")));
+    KeychainCredentialStore store(m_service, nullptr, true);
+    ApiService client(optionsWith(store));
+    test::waitFor(client.init());
+
+    QCOMPARE(client.accessToken(), std::nullopt);
+    QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::optional(QStringLiteral("tok-other")));
+    QCOMPARE(secretServiceEntry(m_service, ownName()), std::nullopt);
 }
 
 TAVRINE_TEST_MAIN(TestCredentialStore, QCoreApplication)

@@ -82,9 +82,11 @@ void TestCredentialStoreFallback::clientStaysSignedInForTheRun()
 
     test::waitFor(client.saveAuth(QStringLiteral("tok-secret-2"), QStringLiteral("ab12")));
     QCOMPARE(client.accessToken(), std::optional(QStringLiteral("tok-secret-2")));
+    QVERIFY(client.signInKeptForThisRunOnly()); // which the Connect tab tells the user
     QCOMPARE(client.headers().value("Authorization"), QByteArray("Bearer tok-secret-2"));
     test::waitFor(client.clearAuth());
     QCOMPARE(client.accessToken(), std::nullopt);
+    QVERIFY(!client.signInKeptForThisRunOnly());
 
     QCOMPARE(linesContaining(QStringLiteral("in memory for this run only")), 1);
     QCOMPARE(linesContaining(QStringLiteral("tok-secret")), 0);
