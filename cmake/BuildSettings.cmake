@@ -21,6 +21,10 @@ set(_sandbox_ca_file "${TAVRINE_SANDBOX_DIR}/ca.crt")
 set(TAVRINE_EXTRA_CA_FILE "${_sandbox_ca_file}" CACHE STRING
     "Optional PEM file of an extra trusted CA, embedded in the program (empty: system CAs only)")
 
+# The running version is the project's (1.0.0); this is its build number, which the update
+# checker compares with a release's, and which the Windows version resource carries too.
+set(TAVRINE_BUILD_NUMBER 45)
+
 string(LENGTH "${TAVRINE_FINGERPRINT_PREFIX}" _prefix_length)
 if(NOT _prefix_length EQUAL 6)
     message(FATAL_ERROR "TAVRINE_FINGERPRINT_PREFIX must have 6 characters")

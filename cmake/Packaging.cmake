@@ -1,9 +1,10 @@
 # Install layout and packages.
 #
 #   Windows: bin/tavrine.exe, the Qt runtime that windeployqt puts beside it, the other
-#            libraries it loads (QCoro, QtKeychain, when built as DLLs) and bin/usque.exe,
-#            where the tunnel-client driver looks first (the folder of the running program).
-#            `cpack` makes Tavrine-Windows.zip.
+#            libraries it loads (QCoro, QtKeychain, when built as DLLs), bin/usque.exe, where
+#            the tunnel-client driver looks first (the folder of the running program), and
+#            bin/wintun.dll, which usque.exe loads from its own folder, with the Wintun licence
+#            in licenses/. `cpack` makes Tavrine-Windows.zip.
 #   Linux:   bin/tavrine, the desktop entry, AppStream metainfo and icons under share/
 #            (LinuxDesktop.cmake); the Qt runtime comes from the system's packages.
 #            `cpack` makes Tavrine-Linux.tar.gz and tavrine_<version>_amd64.deb
@@ -25,24 +26,73 @@ if(NOT WIN32 AND NOT APPLE)
 endif()
 
 if(WIN32)
+    # The tunnel client and the Wintun driver library it loads from its own folder come from
+    # outside the build, each pinned by its SHA-256: the package is made only from the files
+    # that were checked, and the check runs again when the package is made.
     set(TAVRINE_USQUE_EXE "" CACHE FILEPATH
         "The real usque.exe to ship beside tavrine.exe (empty: the package leaves it out)")
-    if(TAVRINE_USQUE_EXE)
-        get_filename_component(_usque_path "${TAVRINE_USQUE_EXE}" ABSOLUTE)
-        # Everything this project builds or carries under tools/ is a stand-in.
-        foreach(_own_folder "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/tools")
-            cmake_path(IS_PREFIX _own_folder "${_usque_path}" NORMALIZE _is_own)
-            if(_is_own)
-                message(FATAL_ERROR "TAVRINE_USQUE_EXE (${_usque_path}) lies under ${_own_folder}: "
-                                    "that is the stand-in client, which is never packaged.")
-            endif()
-        endforeach()
-        if(NOT EXISTS "${_usque_path}")
-            message(FATAL_ERROR "TAVRINE_USQUE_EXE: ${_usque_path} does not exist")
+    set(TAVRINE_USQUE_SHA256 "" CACHE STRING "SHA-256 of TAVRINE_USQUE_EXE (64 hex digits)")
+    set(TAVRINE_WINTUN_DLL "" CACHE FILEPATH
+        "wintun.dll (amd64) from the Wintun release, which usque.exe loads from its own folder")
+    set(TAVRINE_WINTUN_SHA256 "" CACHE STRING "SHA-256 of TAVRINE_WINTUN_DLL (64 hex digits)")
+    set(TAVRINE_WINTUN_LICENSE "" CACHE FILEPATH
+        "LICENSE.txt of the same Wintun release, shipped as licenses/wintun-LICENSE.txt")
+    if(TAVRINE_USQUE_EXE OR TAVRINE_WINTUN_DLL)
+        if(NOT TAVRINE_USQUE_EXE OR NOT TAVRINE_WINTUN_DLL OR NOT TAVRINE_WINTUN_LICENSE)
+            message(FATAL_ERROR "TAVRINE_USQUE_EXE, TAVRINE_WINTUN_DLL and TAVRINE_WINTUN_LICENSE go together: "
+                                "the client cannot make its tunnel without wintun.dll beside it, and the "
+                                "library ships with its licence")
         endif()
-        install(PROGRAMS "${_usque_path}" DESTINATION bin RENAME usque.exe COMPONENT Tavrine)
+        foreach(_pinned USQUE_EXE:USQUE_SHA256:usque.exe WINTUN_DLL:WINTUN_SHA256:wintun.dll)
+            string(REPLACE ":" ";" _pinned "${_pinned}")
+            list(GET _pinned 0 _setting)
+            list(GET _pinned 1 _hash_setting)
+            list(GET _pinned 2 _name)
+            get_filename_component(_path "${TAVRINE_${_setting}}" ABSOLUTE)
+            # Everything this project builds or carries under tools/ is a stand-in.
+            foreach(_own_folder "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/tools")
+                cmake_path(IS_PREFIX _own_folder "${_path}" NORMALIZE _is_own)
+                if(_is_own)
+                    message(FATAL_ERROR "TAVRINE_${_setting} (${_path}) lies under ${_own_folder}: "
+                                        "that is the stand-in client, which is never packaged.")
+                endif()
+            endforeach()
+            if(NOT EXISTS "${_path}")
+                message(FATAL_ERROR "TAVRINE_${_setting}: ${_path} does not exist")
+            endif()
+            string(TOLOWER "${TAVRINE_${_hash_setting}}" _hash)
+            if(NOT _hash MATCHES "^[0-9a-f]+$")
+                message(FATAL_ERROR "TAVRINE_${_setting} needs TAVRINE_${_hash_setting}, its SHA-256 in hex")
+            endif()
+            string(LENGTH "${_hash}" _hash_length)
+            if(NOT _hash_length EQUAL 64)
+                message(FATAL_ERROR "TAVRINE_${_hash_setting} must have 64 hex digits")
+            endif()
+            file(SHA256 "${_path}" _actual)
+            if(NOT _actual STREQUAL _hash)
+                message(FATAL_ERROR "${_path} has SHA-256 ${_actual}, not TAVRINE_${_hash_setting} ${_hash}")
+            endif()
+            install(PROGRAMS "${_path}" DESTINATION bin RENAME ${_name} COMPONENT Tavrine)
+            # Checked again on the copy that goes into the package: the file may have changed
+            # since configuring.
+            install(CODE "
+                set(_copy \"\${CMAKE_INSTALL_PREFIX}/bin/${_name}\")
+                if(DEFINED ENV{DESTDIR})
+                    set(_copy \"\$ENV{DESTDIR}\${_copy}\")
+                endif()
+                file(SHA256 \"\${_copy}\" _actual)
+                if(NOT _actual STREQUAL \"${_hash}\")
+                    message(FATAL_ERROR \"${_name} from ${_path} has SHA-256 \${_actual}, not the pinned ${_hash} (TAVRINE_${_hash_setting})\")
+                endif()
+                message(STATUS \"${_name}: SHA-256 ${_hash}, as pinned\")
+            " COMPONENT Tavrine)
+        endforeach()
+        if(NOT EXISTS "${TAVRINE_WINTUN_LICENSE}")
+            message(FATAL_ERROR "TAVRINE_WINTUN_LICENSE: ${TAVRINE_WINTUN_LICENSE} does not exist")
+        endif()
+        install(FILES "${TAVRINE_WINTUN_LICENSE}" DESTINATION licenses RENAME wintun-LICENSE.txt COMPONENT Tavrine)
     else()
-        message(STATUS "TAVRINE_USQUE_EXE not set: packages will not contain usque.exe")
+        message(STATUS "TAVRINE_USQUE_EXE not set: packages will not contain usque.exe nor wintun.dll")
     endif()
 
     # Libraries from outside Qt that windeployqt does not know about.
