@@ -113,6 +113,14 @@ void rightsAndFolders()
         check(endsWith(lower(*local), L"\\appdata\\local"), "localAppDataFolder ends in AppData\\Local: " + narrow(*local));
         check(isFolder(*local), "localAppDataFolder exists");
     }
+
+    const auto system = systemFolder();
+    check(system.has_value(), "systemFolder answers");
+    if (system) {
+        check(endsWith(lower(*system), L"\\system32"), "systemFolder ends in System32: " + narrow(*system));
+        check(GetFileAttributesW((*system + L"\\netsh.exe").c_str()) != INVALID_FILE_ATTRIBUTES,
+              "netsh.exe is in systemFolder");
+    }
 }
 
 // --- network interfaces ----------------------------------------------------------------------

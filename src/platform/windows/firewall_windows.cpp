@@ -1,7 +1,9 @@
 #include "platform/firewall.h"
 
 #include "platform/command_runner.h"
+#include "platform/windows/win32_system.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QProcess>
 
@@ -384,6 +386,19 @@ QCoro::Task<std::optional<bool>> blockInPlace()
     co_return status == ERROR_SUCCESS;
 }
 
+namespace {
+
+// netsh by its full path in System32: this program runs elevated, and a bare name would be
+// looked for in its own folder and the working folder first. Empty when the system names no
+// System32; the start then fails and says so.
+QString netshPath()
+{
+    const auto folder = win32::systemFolder();
+    return folder ? QDir::toNativeSeparators(QString::fromStdWString(*folder) + QStringLiteral("/netsh.exe")) : QString();
+}
+
+} // namespace
+
 QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
 {
     // The filters already drop DNS to any other resolver; this makes the tunnel's own adapter
@@ -393,7 +408,7 @@ QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
                                 QStringLiteral("dnsservers"), QStringLiteral("name=") + tunnelInterface,
                                 QStringLiteral("source=static"), QStringLiteral("address=1.1.1.1"),
                                 QStringLiteral("register=none"), QStringLiteral("validate=no")};
-    const auto result = co_await runCommand(QStringLiteral("netsh"), arguments);
+    const auto result = co_await runCommand(netshPath(), arguments);
     if (!result.succeeded())
         co_return QStringLiteral("the tunnel's DNS could not be set: ") + result.standardOutput.trimmed();
     co_return QString();

@@ -1,7 +1,6 @@
 #include "platform/platform.h"
 
 #include "platform/windows/win32_system.h"
-#include "platform/windows_commands.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -26,16 +25,6 @@ std::optional<QString> findOnSearchPath(const QString &fileName)
     if (found.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(found);
-}
-
-bool isProcessRunning(const QString &fileName)
-{
-    return windows_commands::tasklistShows(fileName);
-}
-
-QCoro::Task<> killProcessesNamed(const QString &fileName)
-{
-    co_await windows_commands::taskkill(fileName);
 }
 
 QString userDataBaseFolder()

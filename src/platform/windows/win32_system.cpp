@@ -113,6 +113,15 @@ std::optional<std::wstring> localAppDataFolder()
     return folder;
 }
 
+std::optional<std::wstring> systemFolder()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return std::nullopt;
+    return std::wstring(folder, length);
+}
+
 std::vector<NetworkInterface> realInterfaces(const MIB_IF_ROW2 *rows, std::size_t count)
 {
     std::vector<NetworkInterface> interfaces;

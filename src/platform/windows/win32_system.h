@@ -41,6 +41,11 @@ std::optional<bool> processIsElevated();
 // API rather than an environment variable anyone can set; nothing when the system has none.
 std::optional<std::wstring> localAppDataFolder();
 
+// The system folder (System32, GetSystemDirectoryW). The system's own commands are started from
+// there by full path: a bare name is looked for in this program's folder and the working folder
+// first, and this program runs elevated. Nothing when the system does not tell.
+std::optional<std::wstring> systemFolder();
+
 // --- network interfaces ----------------------------------------------------------------------
 
 struct NetworkInterface
