@@ -33,7 +33,9 @@ std::optional<ProcessDetails> processDetails(qint64 pid)
     ProcessDetails details;
     details.identity = ProcessIdentity{pid, record->creationTime};
     details.executablePath = QDir::toNativeSeparators(QString::fromStdWString(record->imagePath));
-    // Windows keeps only the command line as one text inside the other process; nothing needs it.
+    // No arguments: Windows keeps another process's command line only inside that process's
+    // memory (its PEB), with no documented call to read it. What tells our client apart here is
+    // the pid with its creation time and the executable's full path.
     return details;
 }
 
