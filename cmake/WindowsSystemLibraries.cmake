@@ -7,4 +7,5 @@
 #   uuid      the known-folder IDs (FOLDERID_LocalAppData)
 #   advapi32  the process token (OpenProcessToken, GetTokenInformation), file security
 #   fwpuclnt  the Windows Filtering Platform, for the kill switch (FwpmEngineOpen0, ...)
-set(TAVRINE_WINDOWS_SYSTEM_LIBRARIES iphlpapi shell32 ole32 uuid advapi32 fwpuclnt)
+#   ws2_32    byte order of addresses in route entries (htonl, ntohl)
+set(TAVRINE_WINDOWS_SYSTEM_LIBRARIES iphlpapi shell32 ole32 uuid advapi32 fwpuclnt ws2_32)
