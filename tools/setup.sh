@@ -14,7 +14,7 @@ packages=(
     qml6-module-qttest qml6-module-qtquick-shapes
     qml6-module-qtqml qml6-module-qtqml-models
     libsecret-1-0 libsecret-tools gnome-keyring dbus
-    g++-mingw-w64-x86-64-posix wine64 iproute2 libnftables-dev
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 iproute2 libnftables-dev
     ccache clang-14 libfuzzer-14-dev
     dpkg-dev desktop-file-utils appstream
 )
