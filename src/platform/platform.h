@@ -68,6 +68,11 @@ void prepareTunnelClientProcess(QProcess &process);
 // users can write.
 QString userDataBaseFolder();
 
+// How this system compares file paths: Windows' file systems ignore case ("C:\\Program Files"
+// and "c:\\program files" are one folder, and the system may report either spelling); Linux's
+// do not.
+Qt::CaseSensitivity filePathCaseSensitivity();
+
 // Creates `path` with its parents; the last folder is made readable by the user only,
 // since it holds the tunnel identity's private key. Returns false when it cannot exist.
 bool makePrivateFolder(const QString &path);

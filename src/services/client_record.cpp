@@ -59,13 +59,13 @@ std::optional<ClientRecord> ClientRecord::fromJson(const QJsonObject &json)
     return record;
 }
 
-bool ClientRecord::describes(const platform::ProcessDetails &details) const
+bool ClientRecord::describes(const platform::ProcessDetails &details, Qt::CaseSensitivity pathCase) const
 {
     if (!(details.identity == process))
         return false;
     const auto path = QDir::cleanPath(details.executablePath);
     const auto recorded = QDir::cleanPath(executable);
-    if (path != recorded && path != recorded + kReplacedSuffix)
+    if (path.compare(recorded, pathCase) != 0 && path.compare(recorded + kReplacedSuffix, pathCase) != 0)
         return false;
     return details.arguments.isEmpty() || details.arguments == runArguments(configuration);
 }

@@ -29,7 +29,9 @@ struct ClientRecord
     // True when `details` (what the system says of the recorded pid) is this very client: the
     // same start time, started from the same executable (also when that file has since been
     // replaced) and, where the system tells arguments, with the run command on our configuration.
-    bool describes(const platform::ProcessDetails &details) const;
+    // Paths compare as the system's file names do (`pathCase`).
+    bool describes(const platform::ProcessDetails &details,
+                   Qt::CaseSensitivity pathCase = platform::filePathCaseSensitivity()) const;
 };
 
 // Reads and writes the record file. Writing replaces it whole; a failed write leaves no record,

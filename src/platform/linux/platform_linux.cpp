@@ -150,6 +150,11 @@ QString userDataBaseFolder()
     return QDir::currentPath();
 }
 
+Qt::CaseSensitivity filePathCaseSensitivity()
+{
+    return Qt::CaseSensitive;
+}
+
 bool makePrivateFolder(const QString &path)
 {
     if (!QDir().mkpath(path))

@@ -33,6 +33,11 @@ QString userDataBaseFolder()
     return folder ? QDir::toNativeSeparators(QString::fromStdWString(*folder)) : QString();
 }
 
+Qt::CaseSensitivity filePathCaseSensitivity()
+{
+    return Qt::CaseInsensitive;
+}
+
 bool makePrivateFolder(const QString &path)
 {
     // Under LocalAppData a new folder inherits the profile's ACL, which keeps other users out.
