@@ -169,6 +169,32 @@ void interfaces()
     }
     check(!networkInterface(L"ethernet_999999"), "networkInterface of a name that does not exist");
     check(!networkInterface(L""), "networkInterface of an empty name");
+
+    struct Ipv6Case
+    {
+        const char *name;
+        UCHAR first, second, last;
+        bool routable;
+    };
+    const Ipv6Case ipv6Cases[] = {
+        {"unspecified ::", 0x00, 0x00, 0x00, false},
+        {"loopback ::1", 0x00, 0x00, 0x01, false},
+        {"link-local fe80::1", 0xfe, 0x80, 0x01, false},
+        {"link-local febf::1", 0xfe, 0xbf, 0x01, false},
+        {"multicast ff02::1", 0xff, 0x02, 0x01, false},
+        {"global 2606::1", 0x26, 0x06, 0x01, true},
+        {"unique local fd00::1", 0xfd, 0x00, 0x01, true},
+        {"fec0::1 (beyond link-local)", 0xfe, 0xc0, 0x01, true},
+    };
+    for (const auto &c : ipv6Cases) {
+        IN6_ADDR address{};
+        address.u.Byte[0] = c.first;
+        address.u.Byte[1] = c.second;
+        address.u.Byte[15] = c.last;
+        check(isRoutableIpv6(address) == c.routable, std::string("isRoutableIpv6: ") + c.name);
+    }
+    check(!interfaceHasRoutableIpv6(L"no adapter of this name"), "interfaceHasRoutableIpv6 of an adapter that does not exist");
+    check(!interfaceHasRoutableIpv6(L""), "interfaceHasRoutableIpv6 of an empty name");
 }
 
 // --- processes -------------------------------------------------------------------------------

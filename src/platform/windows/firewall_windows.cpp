@@ -51,6 +51,8 @@ constexpr GUID kSublayer = {0x8e2b7a14, 0x61d3, 0x4c0f, {0xb7, 0x25, 0x9f, 0x40,
 
 constexpr UINT16 kDnsPort = 53;
 constexpr UINT32 kResolverV4 = 0x01010101; // 1.1.1.1, host order as WFP takes it
+// 2606:4700:4700::1111, the same resolver over IPv6 (network order, as WFP takes it).
+constexpr FWP_BYTE_ARRAY16 kResolverV6 = {{0x26, 0x06, 0x47, 0x00, 0x47, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x11}};
 constexpr UINT8 kUdp = 17;
 
 // Filter weights inside our sublayer: the highest matching one decides.
@@ -205,14 +207,19 @@ DWORD addFilters(HANDLE engine, BlockValues &values)
     client.type = FWP_BYTE_BLOB_TYPE;
     client.byteBlob = values.clientAppId;
 
+    FWP_BYTE_ARRAY16 resolverV6 = kResolverV6;
+    FWP_CONDITION_VALUE0 resolverV6Value{};
+    resolverV6Value.type = FWP_BYTE_ARRAY16_TYPE;
+    resolverV6Value.byteArray16 = &resolverV6;
+
     for (const auto &[layer, ipv6] : layers) {
         DWORD status = filters.add(layer, weightLoopback, FWP_ACTION_PERMIT,
                                    {condition(kConditionFlags, uint32Value(kConditionFlagIsLoopback),
                                               FWP_MATCH_FLAGS_ALL_SET)});
-        if (status == ERROR_SUCCESS && values.tunnelLuid && !ipv6)
+        if (status == ERROR_SUCCESS && values.tunnelLuid)
             status = filters.add(layer, weightTunnelResolver, FWP_ACTION_PERMIT,
                                  {condition(kConditionLocalInterface, tunnel),
-                                  condition(kConditionRemoteAddress, uint32Value(kResolverV4)),
+                                  condition(kConditionRemoteAddress, ipv6 ? resolverV6Value : uint32Value(kResolverV4)),
                                   condition(kConditionRemotePort, uint16Value(kDnsPort))});
         if (status == ERROR_SUCCESS)
             status = filters.add(layer, weightForeignDns, FWP_ACTION_BLOCK,
@@ -397,26 +404,39 @@ QString netshPath()
     return folder ? QDir::toNativeSeparators(QString::fromStdWString(*folder) + QStringLiteral("/netsh.exe")) : QString();
 }
 
+// netsh's arguments that point one family of the tunnel adapter's DNS at `resolver`.
+QStringList dnsArguments(const QString &family, const QString &tunnelInterface, const QString &resolver)
+{
+    return {QStringLiteral("interface"), family, QStringLiteral("set"), QStringLiteral("dnsservers"),
+            QStringLiteral("name=") + tunnelInterface, QStringLiteral("source=static"),
+            QStringLiteral("address=") + resolver, QStringLiteral("register=none"), QStringLiteral("validate=no")};
+}
+
 } // namespace
 
 QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
 {
     // The filters already drop DNS to any other resolver; this makes the tunnel's own adapter
-    // ask 1.1.1.1. The adapter goes with the tunnel, and its setting with it.
+    // ask 1.1.1.1, and 2606:4700:4700::1111 where the tunnel carries IPv6 too (Windows asks an
+    // adapter's IPv6 servers as readily as its IPv4 ones). The adapter goes with the tunnel, and
+    // its settings with it.
     // Made before the await: g++ 12 cannot keep a braced list of literals in a coroutine frame.
-    const QStringList arguments{QStringLiteral("interface"), QStringLiteral("ipv4"), QStringLiteral("set"),
-                                QStringLiteral("dnsservers"), QStringLiteral("name=") + tunnelInterface,
-                                QStringLiteral("source=static"), QStringLiteral("address=1.1.1.1"),
-                                QStringLiteral("register=none"), QStringLiteral("validate=no")};
-    const auto result = co_await runCommand(netshPath(), arguments);
+    const auto v4 = dnsArguments(QStringLiteral("ipv4"), tunnelInterface, QStringLiteral("1.1.1.1"));
+    const auto result = co_await runCommand(netshPath(), v4);
     if (!result.succeeded())
         co_return QStringLiteral("the tunnel's DNS could not be set: ") + result.standardOutput.trimmed();
+    if (!win32::interfaceHasRoutableIpv6(tunnelInterface.toStdWString()))
+        co_return QString();
+    const auto v6 = dnsArguments(QStringLiteral("ipv6"), tunnelInterface, QStringLiteral("2606:4700:4700::1111"));
+    const auto resultV6 = co_await runCommand(netshPath(), v6);
+    if (!resultV6.succeeded())
+        co_return QStringLiteral("the tunnel's IPv6 DNS could not be set: ") + resultV6.standardOutput.trimmed();
     co_return QString();
 }
 
 QCoro::Task<QString> restoreDns(std::optional<QString>)
 {
-    co_return QString(); // nothing outside the tunnel's own adapter was changed
+    co_return QString(); // nothing outside the tunnel's own adapter was changed, in either family
 }
 
 struct TunnelClientConfinement::State

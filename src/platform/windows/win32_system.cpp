@@ -167,6 +167,37 @@ std::optional<NetworkInterface> networkInterface(std::wstring_view name)
     return found.front();
 }
 
+bool isRoutableIpv6(const IN6_ADDR &address)
+{
+    const UCHAR *bytes = address.u.Byte;
+    bool zeroUpToLast = true;
+    for (int i = 0; i < 15; ++i)
+        zeroUpToLast = zeroUpToLast && bytes[i] == 0;
+    if (zeroUpToLast && (bytes[15] == 0 || bytes[15] == 1))
+        return false; // :: and ::1
+    if (bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80)
+        return false; // link-local
+    return bytes[0] != 0xff; // multicast
+}
+
+bool interfaceHasRoutableIpv6(std::wstring_view alias)
+{
+    const std::wstring terminated(alias);
+    NET_LUID luid{};
+    if (terminated.empty() || ConvertInterfaceAliasToLuid(terminated.c_str(), &luid) != NO_ERROR)
+        return false;
+    MIB_UNICASTIPADDRESS_TABLE *table = nullptr;
+    if (GetUnicastIpAddressTable(AF_INET6, &table) != NO_ERROR)
+        return false;
+    bool found = false;
+    for (ULONG i = 0; i < table->NumEntries && !found; ++i) {
+        const MIB_UNICASTIPADDRESS_ROW &row = table->Table[i];
+        found = row.InterfaceLuid.Value == luid.Value && isRoutableIpv6(row.Address.Ipv6.sin6_addr);
+    }
+    FreeMibTable(table);
+    return found;
+}
+
 std::optional<ProcessRecord> runningProcess(std::uint32_t pid)
 {
     OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));

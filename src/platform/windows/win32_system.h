@@ -67,6 +67,15 @@ std::vector<NetworkInterface> networkInterfaces();
 // The interface of that LUID-based name now; nothing when it does not exist (any more).
 std::optional<NetworkInterface> networkInterface(std::wstring_view name);
 
+// Whether an IPv6 address reaches beyond its link: not unspecified, loopback, link-local
+// (fe80::/10) or multicast. Windows gives every adapter that has IPv6 a link-local address, so
+// only an address like this says that an adapter carries IPv6 traffic.
+bool isRoutableIpv6(const IN6_ADDR &address);
+
+// Whether the interface called `alias` ("usque") holds a routable IPv6 address now; false when
+// there is no such interface or the address table cannot be read.
+bool interfaceHasRoutableIpv6(std::wstring_view alias);
+
 // --- processes -------------------------------------------------------------------------------
 
 struct ProcessRecord
