@@ -59,6 +59,14 @@ struct KillSwitchFirewallForeign : ServiceSingleton<KillSwitchFirewall>
     QML_SINGLETON
 };
 
+// The connection's counters as QML reads them (VPNService.stats), so the QML tools know the type.
+struct ConnectionStatsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::ConnectionStats)
+    QML_ANONYMOUS
+};
+
 // The states as QML enumeration values: VPNState.connected and so on.
 namespace VPNStateForeign {
 Q_NAMESPACE

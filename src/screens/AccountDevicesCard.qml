@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tavrine
@@ -63,6 +65,8 @@ Rectangle {
 
             RowLayout {
                 id: row
+                required property string modelData
+                required property int index
                 objectName: "accountDeviceRow_" + index
                 readonly property string label: index === 0 ? qsTr("This device") : qsTr("Linked device")
                 readonly property string shortId: card.shortDeviceId(modelData)
@@ -79,7 +83,7 @@ Rectangle {
 
                     Text {
                         anchors.centerIn: parent
-                        text: index + 1
+                        text: row.index + 1
                         color: Theme.accent
                         font.family: Theme.monoFamily
                         font.weight: Font.DemiBold

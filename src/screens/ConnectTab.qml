@@ -18,7 +18,7 @@ Item {
     readonly property bool hasSelection: VPNService.selectedServerId.length > 0
 
     function openSignInSheet() {
-        const sheet = signInSheetComponent.createObject(tab)
+        const sheet = signInSheetComponent.createObject(tab) as SignInSheet
         // Each opening starts afresh; closing drops what was typed.
         sheet.closed.connect(sheet.destroy)
         sheet.open()

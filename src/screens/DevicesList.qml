@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -112,20 +114,21 @@ ScrollView {
                     model: list.model ? list.model.devices : []
 
                     delegate: Column {
+                        id: tileRow
                         required property var modelData
                         required property int index
                         width: tiles.width
 
                         DeviceTile {
-                            objectName: "deviceTile" + index
+                            objectName: "deviceTile" + tileRow.index
                             width: parent.width
-                            entry: modelData
-                            iconName: list.model.platformIcon(modelData.platform)
-                            onClicked: list.deviceTapped(modelData)
+                            entry: tileRow.modelData
+                            iconName: list.model.platformIcon(tileRow.modelData.platform)
+                            onClicked: list.deviceTapped(tileRow.modelData)
                         }
 
                         Rectangle {
-                            visible: index < tileRepeater.count - 1
+                            visible: tileRow.index < tileRepeater.count - 1
                             width: parent.width
                             height: 1
                             color: Theme.line

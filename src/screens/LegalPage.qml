@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Tavrine
@@ -60,6 +62,8 @@ Item {
                 model: page.sections
 
                 LegalSection {
+                    required property var modelData
+                    required property int index
                     objectName: "legalSection_" + index
                     width: sectionColumn.width
                     heading: modelData.heading

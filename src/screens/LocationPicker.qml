@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -120,6 +122,8 @@ BottomSheet {
                     model: picker.servers
 
                     PickerRow {
+                        id: pickerRow
+                        required property var modelData
                         objectName: "pickerRow_" + modelData.id
                         width: rows.width
                         server: modelData
@@ -127,7 +131,7 @@ BottomSheet {
                         onActiveFocusChanged: if (activeFocus) list.reveal(this)
                         onClicked: {
                             picker.close()
-                            picker.chosen(modelData)
+                            picker.chosen(pickerRow.modelData)
                         }
                     }
                 }

@@ -13,7 +13,7 @@ BottomSheet {
 
     handleVisible: true
     // Rises above an on-screen keyboard.
-    bottomPadding: Qt.inputMethod.keyboardRectangle.height + 24
+    bottomPadding: (Qt.inputMethod as InputMethod).keyboardRectangle.height + 24
 
     SignInSheetModel {
         id: model

@@ -16,7 +16,7 @@ Dialog {
     // The title's face; a page whose dialogs carry its own display face sets these.
     property string titleFamily: Theme.sansFamily
     property int titleWeight: Font.Normal
-    property list<Item> actions
+    property alias actions: actionRow.children
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -79,7 +79,6 @@ Dialog {
             anchors.rightMargin: 24
             anchors.top: parent.top
             spacing: 8
-            children: control.actions
         }
     }
 }
