@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tavrine
 
@@ -47,46 +46,10 @@ RowButton {
             Layout.fillWidth: true
             spacing: 3
 
-            // The name takes what the badge leaves and is cut short only when it must be.
-            Item {
+            DeviceNameLine {
                 Layout.fillWidth: true
-                implicitHeight: nameText.implicitHeight
-
-                Text {
-                    id: nameText
-                    objectName: "deviceName"
-                    width: Math.min(implicitWidth, parent.width - (thisBadge.visible ? thisBadge.width + 8 : 0))
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tile.entry.name || ""
-                    elide: Text.ElideRight
-                    color: Theme.ink
-                    font.family: Theme.displayFamily
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                }
-
-                Rectangle {
-                    id: thisBadge
-                    objectName: "deviceThisBadge"
-                    visible: tile.current
-                    x: nameText.width + 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: badgeText.implicitWidth + 10
-                    height: badgeText.implicitHeight + 4
-                    radius: Theme.radiusSmall
-                    color: Qt.rgba(Theme.green.r, Theme.green.g, Theme.green.b, 0.1)
-
-                    Text {
-                        id: badgeText
-                        anchors.centerIn: parent
-                        text: "THIS"
-                        color: Theme.green
-                        font.family: Theme.monoFamily
-                        font.pixelSize: 9
-                        font.weight: Font.Bold
-                        font.letterSpacing: 1
-                    }
-                }
+                name: tile.entry.name || ""
+                current: tile.current
             }
 
             Text {

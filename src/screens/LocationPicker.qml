@@ -1,7 +1,4 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tavrine
 
@@ -52,29 +49,18 @@ BottomSheet {
                 Accessible.name: text
             }
 
-            Rectangle {
+            Badge {
                 objectName: "willReconnectBadge"
                 visible: picker.willReconnect
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
-                width: badgeText.implicitWidth + 12
-                height: badgeText.implicitHeight + 6
-                radius: Theme.radiusSmall
-                color: Qt.rgba(Theme.green.r, Theme.green.g, Theme.green.b, 0.1)
+                text: "WILL RECONNECT"
+                fontWeight: Font.DemiBold
+                horizontalPadding: 12
+                verticalPadding: 6
                 Accessible.role: Accessible.StaticText
-                Accessible.name: badgeText.text
-
-                Text {
-                    id: badgeText
-                    anchors.centerIn: parent
-                    text: "WILL RECONNECT"
-                    color: Theme.green
-                    font.family: Theme.monoFamily
-                    font.pixelSize: 9
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: 1.0
-                }
+                Accessible.name: text
             }
         }
 
@@ -84,57 +70,16 @@ BottomSheet {
             color: Theme.line
         }
 
-        Flickable {
-            id: list
+        LocationList {
             objectName: "pickerList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            contentHeight: rows.height
             interactive: picker.atMaxHeight
-            boundsBehavior: Flickable.StopAtBounds
-
-            // Keeps the row that Tab reached in view.
-            function reveal(item) {
-                const top = item.mapToItem(rows, 0, 0).y
-                if (top < contentY)
-                    contentY = top
-                else if (top + item.height > contentY + height)
-                    contentY = Math.min(contentHeight - height, top + item.height - height)
-            }
-
-            Column {
-                id: rows
-                width: list.width
-
-                Text {
-                    leftPadding: 20
-                    topPadding: 16
-                    bottomPadding: 8
-                    text: "ALL LOCATIONS"
-                    color: Theme.grey
-                    font: Theme.captionFont
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-
-                Repeater {
-                    model: picker.servers
-
-                    PickerRow {
-                        id: pickerRow
-                        required property var modelData
-                        objectName: "pickerRow_" + modelData.id
-                        width: rows.width
-                        server: modelData
-                        selected: picker.selectedId.length > 0 && modelData.id === picker.selectedId
-                        onActiveFocusChanged: if (activeFocus) list.reveal(this)
-                        onClicked: {
-                            picker.close()
-                            picker.chosen(pickerRow.modelData)
-                        }
-                    }
-                }
+            servers: picker.servers
+            selectedId: picker.selectedId
+            onChosen: (server) => {
+                picker.close()
+                picker.chosen(server)
             }
         }
     }

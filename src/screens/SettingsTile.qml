@@ -19,7 +19,7 @@ RowButton {
     default property alias trailing: trailingRow.data
 
     width: parent ? parent.width : implicitWidth
-    implicitHeight: Math.max(56, content.implicitHeight + 24)
+    implicitHeight: Math.max(56, contentItem.implicitHeight + 24)
     leftPadding: 16
     rightPadding: 16
     enabled: true
@@ -31,7 +31,6 @@ RowButton {
     down: tappable ? undefined : false
 
     contentItem: RowLayout {
-        id: content
         spacing: 16
 
         AppIcon {
@@ -64,11 +63,19 @@ RowButton {
             }
         }
 
-        Row {
-            id: trailingRow
+        // The place of trailingRow, which is declared outside contentItem so that the alias
+        // above may name it, and moves in here once the row exists.
+        Item {
             Layout.alignment: Qt.AlignVCenter
-            spacing: 8
+            Layout.preferredWidth: trailingRow.implicitWidth
+            Layout.preferredHeight: trailingRow.implicitHeight
+            Component.onCompleted: trailingRow.parent = this
         }
+    }
+
+    Row {
+        id: trailingRow
+        spacing: 8
     }
 
     Rectangle {

@@ -29,7 +29,6 @@ Switch {
     Keys.onEnterPressed: { control.toggle(); control.toggled() }
 
     indicator: Rectangle {
-        id: track
         implicitWidth: control.trackWidth
         implicitHeight: control.trackHeight
         x: control.text.length > 0 ? control.width - width - control.rightPadding : control.leftPadding
@@ -38,19 +37,19 @@ Switch {
         color: control.checked ? Theme.accent : Theme.line
         opacity: control.enabled ? 1 : 0.38
 
+        // The thumb: its parent is the track.
         Rectangle {
-            id: thumb
             objectName: "thumb"
             readonly property real diameter: control.pressed ? control.thumbPressedDiameter
                                            : control.checked ? control.thumbOnDiameter
                                            : control.thumbOffDiameter
             // The thumb's centre travels between the two ends of the track.
-            readonly property real centreTravel: track.width - track.height
+            readonly property real centreTravel: parent.width - parent.height
             width: diameter
             height: diameter
             radius: diameter / 2
-            x: track.height / 2 + control.visualPosition * centreTravel - diameter / 2
-            y: (track.height - diameter) / 2
+            x: parent.height / 2 + control.visualPosition * centreTravel - diameter / 2
+            y: (parent.height - diameter) / 2
             color: control.checked ? Theme.white : Theme.grey
 
             Behavior on x {

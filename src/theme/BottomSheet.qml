@@ -28,7 +28,6 @@ Popup {
     // Current height as a fraction of the window (draggable sheets).
     property real fraction: initialFraction
     readonly property bool atMaxHeight: !draggable || fraction >= maxFraction - 0.001
-    readonly property bool dragging: dragHandler.active
 
     // 0 while hidden, 1 when fully in; the slide of the enter and exit transitions.
     property real _reveal: 0
@@ -101,7 +100,6 @@ Popup {
         }
 
         DragHandler {
-            id: dragHandler
             enabled: sheet.draggable
             target: null
             xAxis.enabled: false

@@ -26,7 +26,6 @@ AbstractButton {
             spacing: 4
 
             Rectangle {
-                id: indicator
                 objectName: "indicator"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 64
