@@ -8,13 +8,14 @@ import Tavrine
 AppDialog {
     id: dialog
 
-    // Decides whether a text is a PIN; the owner's rule.
-    property var acceptable: function (text) { return false }
+    // What the field holds, and whether it is a PIN: the owner binds its rule to `pin`.
+    readonly property alias pin: pinField.text
+    property bool acceptable: false
 
     signal pinEntered(string pin)
 
     function submit() {
-        if (!dialog.acceptable(pinField.text))
+        if (!dialog.acceptable)
             return
         const pin = pinField.text
         pinField.clear()

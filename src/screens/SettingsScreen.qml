@@ -247,7 +247,7 @@ Item {
     PinDialog {
         id: pinDialog
         objectName: "pinDialog"
-        acceptable: (text) => model.isAcceptablePin(text)
+        acceptable: model.isAcceptablePin(pin)
         onPinEntered: (pin) => model.createAccount(pin)
     }
 
