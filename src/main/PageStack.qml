@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tavrine
 
 // The window's navigation stack: the home screen at the bottom, full pages pushed over it.
 // A page asks to leave with `closeRequested()`; the account page may also ask for the devices

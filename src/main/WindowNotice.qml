@@ -15,8 +15,10 @@ Notice {
     readonly property int durationMs: 3000 // long enough to read one sentence
 
     function _scheduleErrorCheck() {
+        // Qt 6.4's type information declares Qt.callLater as a QJSValue property, so the QML
+        // checker cannot tell it is a method and flags every call; the engine calls it as one.
         if (VPNService.errorMessage.length > 0)
-            Qt.callLater(notice._showPendingError)
+            Qt.callLater(notice._showPendingError) // qmllint disable type
     }
 
     function _showPendingError() {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tavrine
 
 // Confirms the removal of a device from the account. Only "Remove" confirms; "Cancel",

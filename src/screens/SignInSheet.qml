@@ -22,7 +22,9 @@ BottomSheet {
 
     readonly property bool loginMode: model.loginMode
     // After the fields of the new mode have become visible.
-    onLoginModeChanged: if (opened) Qt.callLater(_focusFirstField)
+    // Qt 6.4's type information declares Qt.callLater as a QJSValue property, so the QML checker
+    // cannot tell it is a method and flags every call; the engine calls it as one.
+    onLoginModeChanged: if (opened) Qt.callLater(_focusFirstField) // qmllint disable type
 
     // Typing starts at once: the first field of the mode takes the keyboard when the sheet
     // opens and when the mode changes. Enter in the last field submits, as the button does.
