@@ -33,9 +33,7 @@ StackView {
 
     Shortcut {
         // Qt 6.4's QML checker does not know QtQuick's StandardKey enumeration; the engine does.
-        // qmllint disable unqualified
-        sequences: [StandardKey.Back, StandardKey.Cancel]
-        // qmllint enable unqualified
+        sequences: [StandardKey.Back, StandardKey.Cancel] // qmllint disable unqualified
         enabled: stack.depth > 1
         onActivated: stack.pop()
     }
