@@ -10,8 +10,10 @@ BottomSheet {
     readonly property alias model: model
 
     handleVisible: true
-    // Rises above an on-screen keyboard.
-    bottomPadding: (Qt.inputMethod as InputMethod).keyboardRectangle.height + 24
+    // Rises above an on-screen keyboard. Qt 6.4's type information gives Qt.inputMethod as a
+    // plain QObject, so the QML checker cannot see its keyboardRectangle; the engine can. (A cast
+    // to InputMethod would please the checker but yields null at run time.)
+    bottomPadding: Qt.inputMethod.keyboardRectangle.height + 24 // qmllint disable type
 
     SignInSheetModel {
         id: model
