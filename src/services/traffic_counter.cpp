@@ -22,13 +22,28 @@ void TrafficCounter::attachAfterStart(const QString &labelFromClient)
     findTunnelInterface();
 }
 
+std::optional<QString> TrafficCounter::expectedLabel() const
+{
+    return m_labelFromClient.isEmpty() ? platform::tunnelInterfaceLabel() : std::optional<QString>(m_labelFromClient);
+}
+
+bool TrafficCounter::expectsNamedInterface() const
+{
+    return expectedLabel().has_value();
+}
+
+void TrafficCounter::lookAgain()
+{
+    if (!m_interface && m_looking)
+        findTunnelInterface();
+}
+
 void TrafficCounter::findTunnelInterface()
 {
     auto interfaces = platform::networkInterfaces();
     std::sort(interfaces.begin(), interfaces.end(),
               [](const auto &a, const auto &b) { return a.name < b.name; });
-    const auto label = m_labelFromClient.isEmpty() ? platform::tunnelInterfaceLabel()
-                                                   : std::optional<QString>(m_labelFromClient);
+    const auto label = expectedLabel();
     for (const auto &entry : interfaces) {
         const bool isTunnel = label ? entry.label.compare(*label, Qt::CaseInsensitive) == 0
                                     : !m_before.contains(entry.name);
@@ -54,8 +69,7 @@ void TrafficCounter::resume(const QString &interfaceName, Bytes baseline)
 
 TrafficCounter::Bytes TrafficCounter::read()
 {
-    if (!m_interface && m_looking)
-        findTunnelInterface();
+    lookAgain();
     if (!m_interface)
         return {};
     const auto counters = platform::interfaceCounters(*m_interface);

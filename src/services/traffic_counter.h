@@ -39,8 +39,15 @@ public:
     void reset();
 
     const std::optional<QString> &tunnelInterface() const { return m_interface; }
+    // Whether the tunnel interface goes by a known label (the client's, or the platform's
+    // default), so that one not there yet is still to come; without a label a missing new
+    // interface means the client runs without one.
+    bool expectsNamedInterface() const;
+    // Looks for the tunnel interface again while none has been found since attachAfterStart().
+    void lookAgain();
 
 private:
+    std::optional<QString> expectedLabel() const;
     void findTunnelInterface();
 
     QSet<QString> m_before;

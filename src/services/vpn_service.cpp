@@ -391,6 +391,14 @@ QCoro::Task<> VPNService::connectDesktop()
         throw StartAborted();
     m_usqueActive = true;
     m_traffic.attachAfterStart();
+    for (int look = 0; look < m_timing.lateInterfaceLooks && !m_traffic.tunnelInterface()
+                       && m_traffic.expectsNamedInterface();
+         ++look) {
+        co_await QCoro::sleepFor(m_timing.lateInterfaceInterval);
+        if (!self)
+            throw StartAborted();
+        m_traffic.lookAgain();
+    }
     const auto failure = routeIntoTunnel(false);
     if (!failure) {
         if (blockWanted()) {
@@ -421,6 +429,10 @@ QCoro::Task<> VPNService::disconnectDesktop()
 std::optional<QString> VPNService::routeIntoTunnel(bool adopting)
 {
     const auto &interfaceName = m_traffic.tunnelInterface();
+    if (!interfaceName && m_usque && m_traffic.expectsNamedInterface()) {
+        // The client makes its adapter under a known name: without it nothing goes through it.
+        return kNotRoutedMessage.arg(QStringLiteral("the tunnel's network adapter did not appear"));
+    }
     if (!interfaceName || !m_usque) {
         // Without a new interface of its own there is nothing to route into; the client runs
         // in some other mode (a proxy), or its device could not be told apart.

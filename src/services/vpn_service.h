@@ -50,6 +50,11 @@ struct VpnTiming
     std::chrono::milliseconds switchPause{500};
     // Gives the window time to settle before auto-connect starts the tunnel.
     std::chrono::milliseconds autoConnectDelay{1000};
+    // Where the tunnel's adapter is known by name (Windows: "usque"), the driver may bring it up
+    // only after the start counts as done (its first install); it is looked for this often ...
+    std::chrono::milliseconds lateInterfaceInterval{500};
+    // ... and at most this many times before the connect fails as not routed.
+    int lateInterfaceLooks = 20;
     // warp-cli needs a moment per state change; it is asked this often ...
     std::chrono::milliseconds warpPollInterval{500};
     // ... and at most this many times.

@@ -94,6 +94,32 @@ private Q_SLOTS:
         counter.attachAfterStart(QStringLiteral("tvrnnamed0"));
         QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnnamed0")));
     }
+
+    // A named adapter that is not there yet is still to come (the controller looks again for a
+    // bounded time before it routes); a missing new interface without a name is not.
+    void namedInterfaceNotThereYetIsExpectedAndFoundByLookingAgain()
+    {
+        TrafficCounter counter;
+        counter.noteInterfacesBeforeStart();
+        counter.attachAfterStart();
+        QVERIFY(!counter.expectsNamedInterface()); // Linux names no adapter of its own
+
+        counter.noteInterfacesBeforeStart();
+        counter.attachAfterStart(QStringLiteral("tvrnwait0"));
+        QVERIFY(counter.expectsNamedInterface());
+        QCOMPARE(counter.tunnelInterface(), std::nullopt);
+        counter.lookAgain();
+        QCOMPARE(counter.tunnelInterface(), std::nullopt);
+
+        TunDevice other("tvrnother1"); // new, but not the one named
+        QVERIFY(other.isOpen());
+        counter.lookAgain();
+        QCOMPARE(counter.tunnelInterface(), std::nullopt);
+        TunDevice late("tvrnwait0");
+        QVERIFY(late.isOpen());
+        counter.lookAgain();
+        QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnwait0")));
+    }
 };
 
 TAVRINE_TEST_MAIN(TestTrafficCounterMatching, QCoreApplication)
