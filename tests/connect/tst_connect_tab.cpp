@@ -227,7 +227,9 @@ void ConnectTabTest::buttonChipAndStatisticsFollowTheState()
     QCOMPARE(m_screen->clientRuns(), 1); // the press while connecting started nothing
     const qreal pulse = m_screen->item("homeScreen")->property("pulse").toReal();
     QCOMPARE(glow->opacity(), 0.4 + 0.3 * pulse);
-    QTRY_COMPARE_WITH_TIMEOUT(text(m_screen->item("statsDuration")), QStringLiteral("00:00:01"), 3000);
+    // The figures follow the once-a-second tick; a loaded machine may see a later second first.
+    QTRY_VERIFY_WITH_TIMEOUT(text(m_screen->item("statsDuration")) != QStringLiteral("00:00:00"), 3000);
+    QCOMPARE(text(m_screen->item("statsDuration")), vpn.stats().formattedDuration());
     QCOMPARE(text(m_screen->item("statsUpload")), vpn.stats().formattedSent());
     QCOMPARE(text(m_screen->item("statsDownload")), vpn.stats().formattedReceived());
     image = m_screen->grab();

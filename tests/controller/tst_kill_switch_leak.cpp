@@ -32,6 +32,7 @@
 #include "services/kill_switch_firewall.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -367,18 +368,21 @@ private Q_SLOTS:
     }
 
     // After the app died while blocking, the next start finds the block: with the tunnel
-    // client still running it takes the tunnel over and keeps the block; without it (and
-    // without auto-connect to bring the tunnel back) it lifts the block and says so once.
+    // client still running it takes the tunnel over and keeps the block; without it, it keeps
+    // the block while auto-connect brings the tunnel back, and otherwise lifts it and says so once.
     void nextStartFindsTheBlock_data()
     {
         QTest::addColumn<bool>("clientSurvives");
-        QTest::addRow("client still runs: kept") << true;
-        QTest::addRow("client gone: lifted") << false;
+        QTest::addColumn<bool>("autoConnect");
+        QTest::addRow("client still runs: kept") << true << false;
+        QTest::addRow("client gone: lifted") << false << false;
+        QTest::addRow("client gone, auto-connect: kept until the tunnel is back") << false << true;
     }
 
     void nextStartFindsTheBlock()
     {
         QFETCH(bool, clientSurvives);
+        QFETCH(bool, autoConnect);
         QVERIFY(startTheApp());
         killTheApp();
         if (!clientSurvives) {
@@ -390,16 +394,33 @@ private Q_SLOTS:
 
         tavrine::KillSwitchFirewall firewall;
         ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+        fixture.vpn->setAutoConnect(autoConnect);
         QStringList notices;
         QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, fixture.vpn.get(), [&] {
             const auto text = fixture.vpn->errorMessageText();
             if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
                 notices.append(text);
         });
+        // Before the notices go: turning it off reports a change.
+        const auto autoConnectOff = qScopeGuard([&] { fixture.vpn->setAutoConnect(false); });
         QCOMPARE(fixture.vpn->adoptRunningTunnel(), clientSurvives);
         if (clientSurvives) {
             QCOMPARE(fixture.vpn->state(), VPNState::connected);
             QTRY_VERIFY(firewall.blocking());
+            expectOutsideProbes(false);
+            expectClientReachesPeer();
+            expectTrafficIntoTunnel();
+            QCOMPARE(notices, QStringList());
+        } else if (autoConnect) {
+            // Nothing leaks while the tunnel is on its way back: the connect that auto-connect
+            // makes after sign-in (made here directly) finds the block in place and keeps it.
+            QTRY_VERIFY(firewall.blocking());
+            QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
+            expectOutsideProbes(false);
+            QVERIFY(tavrine::firewall::ourTableExists());
+            tavrine::test::waitFor(fixture.vpn->connect());
+            QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
+            QVERIFY(firewall.blocking());
             expectOutsideProbes(false);
             expectClientReachesPeer();
             expectTrafficIntoTunnel();
