@@ -24,6 +24,9 @@ span_s=${BENCH_SPAN_S:-10}
 settle_s=${BENCH_SETTLE_S:-4}
 connect_settle_s=${BENCH_CONNECT_SETTLE_S:-9}
 grace_s=3 # the app counts the tunnel client as started this long after it began
+# The program runs this much past the span, so that its CPU time can still be read at the span's
+# end; the script's own waiting overshoots a little, and a fast starter would be gone by then.
+tail_ms=2000
 
 app=${BENCH_APP:-"$build_dir/src/tavrine"}
 floor="$build_dir/tools/bench_floor/tavrine-bench-floor"
@@ -148,7 +151,7 @@ span() { # program platform case
     # shellcheck disable=SC2046
     env $(platform_env "$platform") $profile TAVRINE_FRAME_REPORT=$settle_ms \
         USQUE_STANDIN_TUN=0 ${standin_log:+USQUE_STANDIN_LOG=$standin_log} \
-        "$program" --quit-after $((settle_ms + span_ms)) >/dev/null 2>"$work/span.err" &
+        "$program" --quit-after $((settle_ms + span_ms + tail_ms)) >/dev/null 2>"$work/span.err" &
     local pid=$! started
     started=$(now_ns)
     local run_seen_ns=""

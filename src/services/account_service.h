@@ -37,7 +37,7 @@ class AccountService : public QObject
 
 public:
     // Starts init() at once; the account is restored when it notifies.
-    explicit AccountService(ApiService *api, QObject *parent = nullptr, DeviceFingerprint fingerprint = {});
+    explicit AccountService(ApiService *api, QObject *parent = nullptr, DeviceFingerprint fingerprint = DeviceFingerprint());
 
     ApiService *api() const { return m_api; }
     const std::optional<UserAccount> &account() const { return m_account; }
