@@ -5,8 +5,12 @@
 // removes it by other means sees the switch off.
 //
 //   Linux:   an XDG autostart entry "<config home>/autostart/<app id>.desktop".
-//   Windows: the value "Tavrine VPN" under HKEY_CURRENT_USER\Software\Microsoft\Windows\
-//            CurrentVersion\Run.
+//   Windows: a Task Scheduler task "Tavrine VPN (<user's SID>)" in the root folder, one per
+//            user of the machine, that starts the app at that user's logon with the user's
+//            highest rights. The app asks for administrator rights (requireAdministrator), and
+//            Windows silently refuses to start such a program from the Run key at login; a
+//            logon task with the highest rights is the way that works. Changing the switch
+//            also removes the Run value "Tavrine VPN" that earlier versions wrote.
 
 #include <QString>
 
@@ -20,8 +24,8 @@ bool launchAtLoginEnabled();
 // Writes (for `program`, an absolute path) or removes the entry; false when that failed.
 bool setLaunchAtLogin(bool enabled, const QString &program);
 
-// Where the entry lives, for the user and for tests: a file path on Linux, the registry key
-// and value on Windows.
+// Where the entry lives, for the user and for tests: a file path on Linux, the task's place in
+// the Task Scheduler on Windows ("Task Scheduler Library\Tavrine VPN (S-1-5-21-...)").
 QString launchAtLoginLocation();
 
 } // namespace tavrine::platform

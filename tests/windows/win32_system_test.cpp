@@ -1,17 +1,22 @@
 // The Qt-free Win32 calls of the Windows side (src/platform/windows/win32_system.*), built by
 // mingw-w64 and run under Wine (tools/run-under-wine.sh). Plain C++: no Windows Qt exists
 // here. Tables of cases where the call is a pure conversion; the real system (Wine's) where it
-// asks the system: the process calls run against child processes of this program.
+// asks the system: the process calls run against child processes of this program, the logon
+// task calls against Wine's Task Scheduler service.
 //
 // Usage: win32_system_test.exe            runs every case, exit code 0 when all pass
 //        win32_system_test.exe --child    what the parent starts as a child (see childMain)
 
 #include "platform/windows/win32_system.h"
 
+#include <msxml2.h>
+#include <objbase.h>
+
 #include <cstdio>
 #include <cwctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace tavrine::platform::win32;
 
@@ -313,6 +318,158 @@ int childMain()
     return int(kTimedOutExitCode);
 }
 
+// --- start at login ----------------------------------------------------------------------------
+
+// An XML text as the system's MSXML 6 reads it (in Wine it is libxml2): strict about
+// well-formedness, and it resolves the escapes. Needs COM on this thread.
+class ParsedXml
+{
+public:
+    explicit ParsedXml(const std::wstring &xml)
+    {
+        CLSID documentClass{};
+        if (FAILED(CLSIDFromProgID(L"Msxml2.DOMDocument.6.0", &documentClass))
+            || FAILED(CoCreateInstance(documentClass, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                       reinterpret_cast<void **>(&m_document))))
+            return;
+        BSTR text = SysAllocStringLen(xml.data(), UINT(xml.size()));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        m_wellFormed = text && m_document->loadXML(text, &loaded) == S_OK && loaded == VARIANT_TRUE;
+        SysFreeString(text);
+    }
+    ~ParsedXml()
+    {
+        if (m_document)
+            m_document->Release();
+    }
+    ParsedXml(const ParsedXml &) = delete;
+    ParsedXml &operator=(const ParsedXml &) = delete;
+
+    bool wellFormed() const { return m_wellFormed; }
+
+    // The text of every element of that name, in document order.
+    std::vector<std::wstring> texts(const wchar_t *element) const
+    {
+        std::vector<std::wstring> found;
+        BSTR name = SysAllocString(element);
+        IXMLDOMNodeList *nodes = nullptr;
+        if (m_wellFormed && name && SUCCEEDED(m_document->getElementsByTagName(name, &nodes))) {
+            long count = 0;
+            nodes->get_length(&count);
+            for (long i = 0; i < count; ++i) {
+                IXMLDOMNode *node = nullptr;
+                BSTR text = nullptr;
+                if (SUCCEEDED(nodes->get_item(i, &node)) && node && SUCCEEDED(node->get_text(&text)))
+                    found.emplace_back(text ? text : L"");
+                SysFreeString(text);
+                if (node)
+                    node->Release();
+            }
+            nodes->Release();
+        }
+        SysFreeString(name);
+        return found;
+    }
+
+private:
+    IXMLDOMDocument *m_document = nullptr;
+    bool m_wellFormed = false;
+};
+
+using Texts = std::vector<std::wstring>;
+
+struct LogonTaskXmlCase
+{
+    const char *name;
+    std::wstring program;
+};
+
+void logonTaskXmlCases()
+{
+    const std::wstring sid = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+    const LogonTaskXmlCase cases[] = {
+        {"plain path", L"C:\\Program Files\\Tavrine\\bin\\tavrine.exe"},
+        {"path with & < > and quotes", L"C:\\Program Files\\A&B <x> \"q\" 'a'\\tavrine.exe"},
+        {"path with an entity look-alike", L"C:\\Tools\\&amp;\\tavrine.exe"},
+        {"non-ASCII user folder", L"C:\\Users\\Zo\u00eb\\AppData\\Local\\Tavrine VPN\\tavrine.exe"},
+        {"path beyond Latin", L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\tavrine.exe"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::string("logonTaskXml, ") + c.name + ": ";
+        const ParsedXml xml(logonTaskXml(sid, c.program, L"--minimized"));
+        check(xml.wellFormed(), what + "well-formed");
+        if (!xml.wellFormed())
+            continue;
+        check(xml.texts(L"Command") == Texts{c.program}, what + "the program, read back as given");
+        check(xml.texts(L"Arguments") == Texts{L"--minimized"}, what + "--minimized");
+        check(xml.texts(L"UserId") == Texts{sid, sid}, what + "the user's SID in trigger and principal");
+        check(xml.texts(L"RunLevel") == Texts{L"HighestAvailable"}, what + "highest rights");
+        check(xml.texts(L"LogonType") == Texts{L"InteractiveToken"}, what + "the user's own token");
+        check(xml.texts(L"DisallowStartIfOnBatteries") == Texts{L"false"}
+                  && xml.texts(L"StopIfGoingOnBatteries") == Texts{L"false"}
+                  && xml.texts(L"ExecutionTimeLimit") == Texts{L"PT0S"},
+              what + "runs on battery, without a time limit");
+        check(xml.texts(L"MultipleInstancesPolicy") == Texts{L"IgnoreNew"}, what + "one instance");
+        check(xml.texts(L"Priority") == Texts{L"4"}, what + "normal priority");
+    }
+    const ParsedXml others(logonTaskXml(L"S-1-<&>", L"C:\\a.exe", L"--x=\"a&b\" 'c'"));
+    check(others.texts(L"UserId") == Texts{L"S-1-<&>", L"S-1-<&>"} && others.texts(L"Arguments") == Texts{L"--x=\"a&b\" 'c'"},
+          "logonTaskXml escapes the user and the arguments too");
+    // The parser's side of the bargain: text that was not escaped is refused.
+    check(!ParsedXml(L"<Task><Command>C:\\A&B\\tavrine.exe</Command></Task>").wellFormed(),
+          "MSXML refuses an unescaped &, so a missing escape would show");
+}
+
+// Registers, finds and deletes a task of a test-only name in the Task Scheduler (Wine's
+// service here), made by logonTaskXml for a program that does not exist, so nothing could start
+// even if its trigger fired. A task an earlier, failed run left behind is removed first, and
+// this run's task at the end whatever failed.
+void logonTaskRoundTrip(const std::wstring &sid)
+{
+    const std::wstring name = L"Tavrine VPN win32_system_test (" + sid + L")";
+    const std::wstring program = L"C:\\Program Files\\A&B <x> Zo\u00eb\\no-such-program.exe";
+    check(deleteLogonTask(name), "deleteLogonTask: a task that may not exist counts as gone");
+    check(logonTaskExists(name) == false, "logonTaskExists: not there before");
+    check(registerLogonTask(name, logonTaskXml(sid, program, L"--minimized")), "registerLogonTask");
+    check(logonTaskExists(name) == true, "logonTaskExists: there after registering");
+    check(registerLogonTask(name, logonTaskXml(sid, program, L"--minimized")), "registerLogonTask again replaces it");
+    check(deleteLogonTask(name), "deleteLogonTask");
+    check(logonTaskExists(name) == false, "logonTaskExists: gone after deleting");
+    check(!registerLogonTask(name, L"<Task><Command>A&B</Command></Task>"), "registerLogonTask refuses a broken definition");
+    deleteLogonTask(name);
+    check(logonTaskExists(name) == false, "no test task left behind");
+}
+
+// Removes a Run value of a test-only name that this test writes first.
+void runValueRemoval()
+{
+    const wchar_t *runKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const wchar_t *name = L"Tavrine VPN win32_system_test";
+    const std::wstring command = L"\"C:\\Program Files\\Tavrine\\tavrine.exe\" --minimized";
+    check(RegSetKeyValueW(HKEY_CURRENT_USER, runKey, name, REG_SZ, command.c_str(),
+                          DWORD((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS,
+          "a Run value to remove");
+    check(deleteCurrentUserRunValue(name), "deleteCurrentUserRunValue removes it");
+    check(RegGetValueW(HKEY_CURRENT_USER, runKey, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND,
+          "the Run value is gone");
+    check(deleteCurrentUserRunValue(name), "deleteCurrentUserRunValue: a value that does not exist counts as gone");
+}
+
+void startAtLogin()
+{
+    const auto sid = currentUserSid();
+    check(sid && sid->rfind(L"S-1-", 0) == 0, "currentUserSid: " + (sid ? narrow(*sid) : std::string("nothing")));
+    // COM for the XML parser; the calls under test then find it set up, as on the app's thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    check(SUCCEEDED(com), "COM on the test's thread");
+    logonTaskXmlCases();
+    if (sid)
+        logonTaskRoundTrip(*sid);
+    runValueRemoval();
+    if (SUCCEEDED(com))
+        CoUninitialize();
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -323,6 +480,7 @@ int wmain(int argc, wchar_t **argv)
     rightsAndFolders();
     interfaces();
     processes();
+    startAtLogin();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
 }

@@ -1,7 +1,11 @@
 #include "platform/windows/win32_system.h"
 
 #include <knownfolders.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <sddl.h>
 #include <shlobj.h>
+#include <taskschd.h>
 
 namespace tavrine::platform::win32 {
 
@@ -73,6 +77,117 @@ OwnedHandle openExactProcess(std::uint32_t pid, std::uint64_t creationTime, DWOR
         return OwnedHandle(nullptr);
     return process;
 }
+
+// COM on the calling thread for the lifetime of this object. A thread that already has COM
+// answers S_FALSE, which is balanced like S_OK; one set up in the other threading model
+// answers RPC_E_CHANGED_MODE and is used as it is, without being uninitialised.
+class ComApartment
+{
+public:
+    ComApartment() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment()
+    {
+        if (m_result == S_OK || m_result == S_FALSE)
+            CoUninitialize();
+    }
+    ComApartment(const ComApartment &) = delete;
+    ComApartment &operator=(const ComApartment &) = delete;
+
+    bool usable() const { return SUCCEEDED(m_result) || m_result == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT m_result;
+};
+
+// Releases a COM interface when it goes out of scope. Declared after the ComApartment it
+// needs, so it is released first.
+template <typename Interface>
+class ComRef
+{
+public:
+    ComRef() = default;
+    ~ComRef()
+    {
+        if (m_interface)
+            m_interface->Release();
+    }
+    ComRef(const ComRef &) = delete;
+    ComRef &operator=(const ComRef &) = delete;
+
+    Interface *operator->() const { return m_interface; }
+    // For a call that hands out an interface; only on an empty holder.
+    Interface **out() { return &m_interface; }
+    void **outVoid() { return reinterpret_cast<void **>(&m_interface); }
+
+private:
+    Interface *m_interface = nullptr;
+};
+
+// A BSTR copy of a text, freed when it goes out of scope; null when out of memory.
+class OwnedBstr
+{
+public:
+    explicit OwnedBstr(std::wstring_view text) : m_text(SysAllocStringLen(text.data(), UINT(text.size()))) {}
+    ~OwnedBstr() { SysFreeString(m_text); }
+    OwnedBstr(const OwnedBstr &) = delete;
+    OwnedBstr &operator=(const OwnedBstr &) = delete;
+
+    BSTR get() const { return m_text; }
+    explicit operator bool() const { return m_text != nullptr; }
+
+private:
+    BSTR m_text;
+};
+
+// An empty VARIANT: "not given" for the optional arguments of the Task Scheduler calls.
+class EmptyVariant
+{
+public:
+    EmptyVariant() { VariantInit(&m_value); }
+    ~EmptyVariant() { VariantClear(&m_value); }
+    EmptyVariant(const EmptyVariant &) = delete;
+    EmptyVariant &operator=(const EmptyVariant &) = delete;
+
+    const VARIANT &get() const { return m_value; }
+
+private:
+    VARIANT m_value;
+};
+
+// The root folder ("\\") of the Task Scheduler on this machine, as the user of this process.
+bool openTaskRootFolder(ComRef<ITaskFolder> &folder)
+{
+    ComRef<ITaskService> service;
+    if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService, service.outVoid())))
+        return false;
+    const EmptyVariant server, user, domain, password;
+    if (FAILED(service->Connect(server.get(), user.get(), domain.get(), password.get())))
+        return false;
+    const OwnedBstr root(L"\\");
+    return root && SUCCEEDED(service->GetFolder(root.get(), folder.out()));
+}
+
+// What the Task Scheduler answers for a task that does not exist.
+bool isNoSuchTask(HRESULT result)
+{
+    return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+void appendEscapedXml(std::wstring &xml, std::wstring_view text)
+{
+    for (const wchar_t c : text) {
+        switch (c) {
+        case L'&': xml += L"&amp;"; break;
+        case L'<': xml += L"&lt;"; break;
+        case L'>': xml += L"&gt;"; break;
+        case L'"': xml += L"&quot;"; break;
+        case L'\'': xml += L"&apos;"; break;
+        default: xml += c;
+        }
+    }
+}
+
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 } // namespace
 
@@ -245,6 +360,129 @@ bool sendBreakToConsoleProcess(std::uint32_t pid, std::uint64_t creationTime)
     if (attached)
         FreeConsole();
     return sent;
+}
+
+std::optional<std::wstring> currentUserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return std::nullopt;
+    OwnedHandle owned(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size); // asks for the size only
+    if (size < sizeof(TOKEN_USER))
+        return std::nullopt;
+    std::vector<BYTE> buffer(size); // operator new's alignment suits TOKEN_USER
+    if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
+        return std::nullopt;
+    const auto *user = reinterpret_cast<const TOKEN_USER *>(buffer.data());
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(user->User.Sid, &text))
+        return std::nullopt;
+    std::wstring sid(text);
+    LocalFree(text);
+    return sid;
+}
+
+// Priority 4 is a normal process priority: without it a task runs at priority 7, below normal,
+// and so would the tunnel client that the app starts.
+std::wstring logonTaskXml(std::wstring_view userSid, std::wstring_view program, std::wstring_view arguments)
+{
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+                       L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
+                       L"  <Triggers>\n"
+                       L"    <LogonTrigger>\n"
+                       L"      <Enabled>true</Enabled>\n"
+                       L"      <UserId>";
+    appendEscapedXml(xml, userSid);
+    xml += L"</UserId>\n"
+           L"    </LogonTrigger>\n"
+           L"  </Triggers>\n"
+           L"  <Principals>\n"
+           L"    <Principal id=\"Author\">\n"
+           L"      <UserId>";
+    appendEscapedXml(xml, userSid);
+    xml += L"</UserId>\n"
+           L"      <LogonType>InteractiveToken</LogonType>\n"
+           L"      <RunLevel>HighestAvailable</RunLevel>\n"
+           L"    </Principal>\n"
+           L"  </Principals>\n"
+           L"  <Settings>\n"
+           L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
+           L"    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
+           L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
+           L"    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\n"
+           L"    <Priority>4</Priority>\n"
+           L"    <Enabled>true</Enabled>\n"
+           L"  </Settings>\n"
+           L"  <Actions Context=\"Author\">\n"
+           L"    <Exec>\n"
+           L"      <Command>";
+    appendEscapedXml(xml, program);
+    xml += L"</Command>\n"
+           L"      <Arguments>";
+    appendEscapedXml(xml, arguments);
+    xml += L"</Arguments>\n"
+           L"    </Exec>\n"
+           L"  </Actions>\n"
+           L"</Task>\n";
+    return xml;
+}
+
+std::optional<bool> logonTaskExists(std::wstring_view name)
+{
+    const ComApartment com;
+    ComRef<ITaskFolder> folder;
+    if (!com.usable() || !openTaskRootFolder(folder))
+        return std::nullopt;
+    const OwnedBstr path(name);
+    if (!path)
+        return std::nullopt;
+    ComRef<IRegisteredTask> task;
+    const HRESULT result = folder->GetTask(path.get(), task.out());
+    if (SUCCEEDED(result))
+        return true;
+    if (isNoSuchTask(result))
+        return false;
+    return std::nullopt;
+}
+
+bool registerLogonTask(std::wstring_view name, std::wstring_view xml)
+{
+    const ComApartment com;
+    ComRef<ITaskFolder> folder;
+    if (!com.usable() || !openTaskRootFolder(folder))
+        return false;
+    const OwnedBstr path(name);
+    const OwnedBstr definition(xml);
+    if (!path || !definition)
+        return false;
+    // The user, password and security descriptor are left to the definition: the principal
+    // there names the user, whose own logon token runs it.
+    const EmptyVariant user, password, sddl;
+    ComRef<IRegisteredTask> task;
+    return SUCCEEDED(folder->RegisterTask(path.get(), definition.get(), TASK_CREATE_OR_UPDATE, user.get(), password.get(),
+                                          TASK_LOGON_INTERACTIVE_TOKEN, sddl.get(), task.out()));
+}
+
+bool deleteLogonTask(std::wstring_view name)
+{
+    const ComApartment com;
+    ComRef<ITaskFolder> folder;
+    if (!com.usable() || !openTaskRootFolder(folder))
+        return false;
+    const OwnedBstr path(name);
+    if (!path)
+        return false;
+    const HRESULT result = folder->DeleteTask(path.get(), 0);
+    return SUCCEEDED(result) || isNoSuchTask(result);
+}
+
+bool deleteCurrentUserRunValue(std::wstring_view name)
+{
+    const std::wstring terminated(name);
+    const LSTATUS result = RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, terminated.c_str());
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
 } // namespace tavrine::platform::win32

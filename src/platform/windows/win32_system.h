@@ -2,7 +2,8 @@
 
 // The Win32 calls of the Windows side, in plain C++ without Qt, so that a small test program
 // built by mingw-w64 can run each of them under Wine (tests/windows/win32_system_test.cpp).
-// The Qt side (platform_windows.cpp, process_windows.cpp) only converts types around them.
+// The Qt side (platform_windows.cpp, process_windows.cpp, launch_at_login_windows.cpp) only
+// converts types around them.
 // Texts are UTF-16 (std::wstring), as Windows keeps them.
 
 #include <winsock2.h>
@@ -105,5 +106,34 @@ bool sendBreakToConsoleProcess(std::uint32_t pid, std::uint64_t creationTime);
 // Creation flags the tunnel client is started with: its own process group, so that
 // sendBreakToConsoleProcess can address it.
 inline constexpr DWORD kTunnelClientCreationFlags = CREATE_NEW_PROCESS_GROUP;
+
+// --- start at login ----------------------------------------------------------------------------
+
+// The SID of the user this process runs as ("S-1-5-21-..."), from its token; nothing when the
+// token cannot be read.
+std::optional<std::wstring> currentUserSid();
+
+// The Task Scheduler definition (XML) of a task that starts `program` with `arguments` when the
+// user `userSid` logs on, with that user's highest rights (an elevated program started any
+// other way at login is silently refused by UAC). It may start and keep running on battery,
+// has no time limit, runs at normal priority, and a second start while it runs is ignored.
+// Every text is escaped.
+std::wstring logonTaskXml(std::wstring_view userSid, std::wstring_view program, std::wstring_view arguments);
+
+// Whether the root folder of the Task Scheduler holds a task of that name; nothing when the
+// Task Scheduler cannot be asked.
+std::optional<bool> logonTaskExists(std::wstring_view name);
+
+// Creates or replaces the task of that name in the root folder from `xml`, to run with the
+// interactive token of the user it names. Registering a task with the highest rights needs an
+// elevated process.
+bool registerLogonTask(std::wstring_view name, std::wstring_view xml);
+
+// Removes the task of that name; true when it is gone, also when there was none.
+bool deleteLogonTask(std::wstring_view name);
+
+// Removes the value `name` under HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run;
+// true when it is gone, also when there was none.
+bool deleteCurrentUserRunValue(std::wstring_view name);
 
 } // namespace tavrine::platform::win32
