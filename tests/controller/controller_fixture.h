@@ -81,7 +81,11 @@ struct ControllerFixture
 
     ~ControllerFixture()
     {
-        // No client of a test may outlive it, nor its record mislead the next test.
+        // No client of a test may outlive it, nor its record mislead the next test. The
+        // controller stops watching first, as the application's does at its end: otherwise its
+        // monitor would take the client's stop for a loss and start a restart on its way out.
+        if (vpn)
+            vpn->dispose();
         if (usque)
             tavrine::test::waitFor(usque->disconnect());
         vpn.reset();
