@@ -18,8 +18,10 @@ Json parseJson(const QString &text)
 {
     try {
         return Json::parse(text.toStdString());
-    } catch (const Json::parse_error &) {
-        throw ApiFormatError("the response body is not JSON"); // the parser's text quotes the body
+    } catch (const Json::exception &) {
+        // Not JSON, or JSON this parser cannot hold (a number beyond a double's range is an
+        // out_of_range error, not a parse_error). The parser's text quotes the body: not passed on.
+        throw ApiFormatError("the response body is not JSON");
     }
 }
 

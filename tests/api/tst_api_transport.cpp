@@ -429,6 +429,8 @@ void TestApiTransport::bodiesOfTheWrongShapeFail_data()
     QTest::addRow("not JSON") << QByteArray("<html>busy</html>") << true << true;
     QTest::addRow("JSON text") << QByteArray(R"("text")") << true << true;
     QTest::addRow("white space only") << QByteArray("  ") << true << true;
+    QTest::addRow("number beyond a double, in an object") << QByteArray(R"({"a":1e999})") << true << true;
+    QTest::addRow("number beyond a double, in a list") << QByteArray(R"([[7e77777777777777777777]])") << true << true;
 }
 
 void TestApiTransport::bodiesOfTheWrongShapeFail()
