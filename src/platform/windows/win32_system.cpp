@@ -7,6 +7,8 @@
 #include <shlobj.h>
 #include <taskschd.h>
 
+#include <cstring>
+
 namespace tavrine::platform::win32 {
 
 namespace {
@@ -228,6 +230,17 @@ std::optional<std::wstring> localAppDataFolder()
     return folder;
 }
 
+std::optional<std::wstring> programFilesFolder()
+{
+    PWSTR path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_ProgramFiles, KF_FLAG_DEFAULT, nullptr, &path);
+    std::optional<std::wstring> folder;
+    if (SUCCEEDED(result) && path && *path)
+        folder = std::wstring(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
 std::optional<std::wstring> systemFolder()
 {
     wchar_t folder[MAX_PATH + 1] = {};
@@ -295,11 +308,32 @@ bool isRoutableIpv6(const IN6_ADDR &address)
     return bytes[0] != 0xff; // multicast
 }
 
-bool interfaceHasRoutableIpv6(std::wstring_view alias)
+std::optional<NET_LUID> interfaceLuid(std::wstring_view name)
 {
-    const std::wstring terminated(alias);
+    const std::wstring terminated(name);
     NET_LUID luid{};
-    if (terminated.empty() || ConvertInterfaceAliasToLuid(terminated.c_str(), &luid) != NO_ERROR)
+    if (terminated.empty() || ConvertInterfaceNameToLuidW(terminated.c_str(), &luid) != NO_ERROR)
+        return std::nullopt;
+    MIB_IF_ROW2 row{};
+    row.InterfaceLuid = luid;
+    if (GetIfEntry2(&row) != NO_ERROR)
+        return std::nullopt;
+    return luid;
+}
+
+std::optional<std::uint32_t> interfaceIndex(std::wstring_view name)
+{
+    const auto luid = interfaceLuid(name);
+    NET_IFINDEX index = 0;
+    if (!luid || ConvertInterfaceLuidToIndex(&*luid, &index) != NO_ERROR || index == 0)
+        return std::nullopt;
+    return std::uint32_t(index);
+}
+
+bool interfaceHasRoutableIpv6(std::wstring_view name)
+{
+    const auto luid = interfaceLuid(name);
+    if (!luid)
         return false;
     MIB_UNICASTIPADDRESS_TABLE *table = nullptr;
     if (GetUnicastIpAddressTable(AF_INET6, &table) != NO_ERROR)
@@ -307,10 +341,42 @@ bool interfaceHasRoutableIpv6(std::wstring_view alias)
     bool found = false;
     for (ULONG i = 0; i < table->NumEntries && !found; ++i) {
         const MIB_UNICASTIPADDRESS_ROW &row = table->Table[i];
-        found = row.InterfaceLuid.Value == luid.Value && isRoutableIpv6(row.Address.Ipv6.sin6_addr);
+        found = row.InterfaceLuid.Value == luid->Value && isRoutableIpv6(row.Address.Ipv6.sin6_addr);
     }
     FreeMibTable(table);
     return found;
+}
+
+std::vector<IpPrefix> routePrefixes(bool ipv6)
+{
+    MIB_IPFORWARD_TABLE2 *table = nullptr;
+    if (GetIpForwardTable2(ipv6 ? AF_INET6 : AF_INET, &table) != NO_ERROR)
+        return {};
+    std::vector<IpPrefix> prefixes;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const IP_ADDRESS_PREFIX &destination = table->Table[i].DestinationPrefix;
+        IpPrefix prefix;
+        prefix.ipv6 = ipv6;
+        prefix.length = destination.PrefixLength;
+        if (ipv6)
+            std::memcpy(prefix.address.data(), &destination.Prefix.Ipv6.sin6_addr, 16);
+        else
+            std::memcpy(prefix.address.data(), &destination.Prefix.Ipv4.sin_addr, 4);
+        prefixes.push_back(prefix);
+    }
+    FreeMibTable(table);
+    return prefixes;
+}
+
+HANDLE openForAppending(std::wstring_view path, bool inheritable)
+{
+    const std::wstring terminated(path);
+    SECURITY_ATTRIBUTES attributes{};
+    attributes.nLength = sizeof attributes;
+    attributes.bInheritHandle = inheritable ? TRUE : FALSE;
+    return CreateFileW(terminated.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::optional<ProcessRecord> runningProcess(std::uint32_t pid)
