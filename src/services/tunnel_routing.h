@@ -10,8 +10,9 @@
 // route, which stays as it is, and less specific than the routes of the local network. First,
 // though, each of the client's own peers gets a host route along the way it is reached now, so
 // the tunnel's own packets do not loop into the tunnel. A tunnel that cannot carry a family
-// (it has no address of it) gets that family's halves as unreachable routes instead: its
-// traffic then fails at once rather than leaving outside the tunnel.
+// (it has no address of it) gets that family's halves as unreachable routes instead (on
+// Windows, firewall filters that stand in for them; see platform/routes.h): its traffic then
+// fails at once rather than leaving outside the tunnel.
 //
 // Every route added is recorded in the preferences as soon as it is in place, so a later run
 // can remove it, or keep it for a tunnel that outlived the window. Removal takes exactly the
