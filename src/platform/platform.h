@@ -58,9 +58,18 @@ bool requestProcessStop(const ProcessIdentity &process);
 // creation time matches). False when it could not be ended (or was already gone).
 bool killProcess(const ProcessIdentity &process);
 
-// Lets each system prepare the tunnel client's process before it starts (Windows: what the stop
-// request needs to reach a console program).
-void prepareTunnelClientProcess(QProcess &process);
+// Lets each system prepare the tunnel client's process before it starts: what the stop request
+// needs to reach a console program (Windows), and its error output appended to `errorLogPath`
+// in true append mode, every write at the file's end as it is then, so that the log can be
+// emptied in place while the client writes (Linux: O_APPEND; Windows: a handle with
+// FILE_APPEND_DATA only, where Qt's own redirection would keep writing at its old offset).
+void prepareTunnelClientProcess(QProcess &process, const QString &errorLogPath);
+
+// The program to run as `warp-cli`, the WARP service's command-line client. Windows: its full
+// path in WARP's install folder under Program Files when it is there, else empty (nothing is
+// run): this program runs elevated, and a bare name would be looked for in its own folder and
+// the working folder first. Linux: "warp-cli", looked for on PATH when it is run.
+QString warpCliProgram();
 
 // Base folder for per-user application data (Windows: the known folder LocalAppData; Linux:
 // XDG_DATA_HOME, then $HOME/.local/share, else the working folder). Windows: empty when the
