@@ -58,6 +58,9 @@ struct TunnelBlock
 [[nodiscard]] QCoro::Task<QString> putUpBlock(TunnelBlock block);
 // Removes the block, ours only; nothing to do is success.
 [[nodiscard]] QCoro::Task<QString> liftBlock();
+// Everything of ours in the firewall, for the uninstaller: the kill switch's block (Windows: and
+// the filters standing in for unreachable routes), and DNS put back. Nothing to do is success.
+[[nodiscard]] QCoro::Task<QString> liftEveryBlock();
 // Whether our block is in place now (also one an earlier run left); nothing when it cannot be
 // told (no rights).
 [[nodiscard]] QCoro::Task<std::optional<bool>> blockInPlace();

@@ -188,6 +188,7 @@ public:
     std::map<std::wstring, std::uint64_t> adapters;
     DWORD appIdStatus = ERROR_SUCCESS;
     std::string appId = "\\device\\harddiskvolume3\\program files\\tavrine\\usque.exe";
+    DWORD openStatus = ERROR_SUCCESS; // what opening the engine answers (Wine's: 0x6e4)
     int failAddFilterAt = -1; // 0-based count of addFilter calls; -1: never
     int addFilterCalls = 0;
     bool engineOpen = false;
@@ -214,8 +215,8 @@ public:
     DWORD openEngine() override
     {
         calls.push_back("open");
-        engineOpen = true;
-        return ERROR_SUCCESS;
+        engineOpen = openStatus == ERROR_SUCCESS;
+        return openStatus;
     }
     void closeEngine() override
     {
@@ -475,12 +476,17 @@ void killSwitchRefusals()
         const char *name;
         std::wstring adapter;
         DWORD appIdStatus;
+        DWORD openStatus;
         std::wstring says;
     };
+    constexpr DWORD kWineEngine = 0x6e4; // what Wine's FwpmEngineOpen0 answers
     const std::vector<Refusal> refusals = {
-        {"tunnel adapter not found", L"other_99", ERROR_SUCCESS, L"(other_99) was not found"},
-        {"tunnel adapter given by its alias", L"usque", ERROR_SUCCESS, L"(usque) was not found"},
-        {"app id failed", kTunnelAdapter, DWORD(ERROR_FILE_NOT_FOUND), L"could not identify the tunnel client"},
+        {"tunnel adapter not found", L"other_99", ERROR_SUCCESS, ERROR_SUCCESS, L"(other_99) was not found"},
+        {"tunnel adapter given by its alias", L"usque", ERROR_SUCCESS, ERROR_SUCCESS, L"(usque) was not found"},
+        {"app id failed", kTunnelAdapter, DWORD(ERROR_FILE_NOT_FOUND), ERROR_SUCCESS,
+         L"could not identify the tunnel client C:\\Tavrine\\usque.exe (0x00000002)"},
+        {"engine out of reach", kTunnelAdapter, ERROR_SUCCESS, kWineEngine,
+         L"the Windows firewall could not be reached (0x000006e4)"},
     };
     for (const auto &r : refusals) {
         RecordingSystemCalls engine;
@@ -490,9 +496,13 @@ void killSwitchRefusals()
         const auto before = engine.rows(kKillSwitchSublayer);
         engine.calls.clear();
         engine.appIdStatus = r.appIdStatus;
+        engine.openStatus = r.openStatus;
         const auto error = putUpBlock(engine, {r.adapter, L"C:\\Tavrine\\usque.exe", {kPeerV4}, {}});
         check(contains(error, r.says), std::string(r.name) + ": refused, saying so: " + narrow(error));
-        check(!engine.called("begin") && !engine.called("add filter"), std::string(r.name) + ": nothing asked of the engine");
+        check(!engine.called("begin") && !engine.called("add filter") && !engine.engineOpen,
+              std::string(r.name) + ": no change begun, the engine closed");
+        check(r.openStatus == ERROR_SUCCESS || !engine.called("app id"),
+              std::string(r.name) + ": no app ID asked of an engine out of reach (Wine has no such call)");
         checkRows(engine.rows(kKillSwitchSublayer), before, std::string(r.name) + ": the first block unchanged");
     }
 
@@ -533,6 +543,14 @@ void killSwitchReplaceAndLift()
     check(!engine.state.provider && engine.state.sublayers.empty() && engine.state.filters.empty(),
           "nothing of ours is left in the engine");
     check(liftBlock(engine).empty(), "liftBlock with nothing to lift succeeds");
+
+    // The uninstaller's sweep takes both kinds at once.
+    putUpBlock(engine, {kTunnelAdapter, L"C:\\Tavrine\\usque.exe", {kPeerV4}, {}});
+    addUnreachable(engine, half, {});
+    check(removeEverything(engine).empty(), "removeEverything");
+    check(!engine.state.provider && engine.state.sublayers.empty() && engine.state.filters.empty(),
+          "removeEverything leaves nothing of ours");
+    check(removeEverything(engine).empty(), "removeEverything with nothing left succeeds");
 }
 
 // --- unreachable routes --------------------------------------------------------------------------

@@ -63,6 +63,15 @@ QCoro::Task<QString> liftBlock()
     co_return fromWide(wfp::liftBlock(system));
 }
 
+QCoro::Task<QString> liftEveryBlock()
+{
+    // DNS was only ever set on the tunnel's adapter, which goes with the tunnel.
+    if (firewallCapability().access != FirewallAccess::inProcess)
+        co_return firewallCapability().reason;
+    wfp::WindowsSystemCalls system;
+    co_return fromWide(wfp::removeEverything(system));
+}
+
 QCoro::Task<std::optional<bool>> blockInPlace()
 {
     if (firewallCapability().access != FirewallAccess::inProcess)

@@ -29,6 +29,11 @@ std::wstring refusal(DWORD code)
     return L"the Windows firewall refused the change (" + hex(code) + L")";
 }
 
+std::wstring unreachable(DWORD code)
+{
+    return L"the Windows firewall could not be reached (" + hex(code) + L")";
+}
+
 // One session with the engine for the lifetime of this object.
 class EngineSession
 {
@@ -49,14 +54,11 @@ private:
     DWORD m_status;
 };
 
-// Runs `change` in one transaction of a session of its own; the change's status decides
-// between commit and abort. Returns the first status that was not success.
+// Runs `change` in one transaction of the open session; the change's status decides between
+// commit and abort. Returns the first status that was not success.
 template <typename Change>
 DWORD inTransaction(SystemCalls &system, Change change)
 {
-    const EngineSession session(system);
-    if (session.status() != ERROR_SUCCESS)
-        return session.status();
     if (const DWORD status = system.beginTransaction(); status != ERROR_SUCCESS)
         return status;
     if (const DWORD status = change(); status != ERROR_SUCCESS) {
@@ -64,6 +66,17 @@ DWORD inTransaction(SystemCalls &system, Change change)
         return status;
     }
     return system.commitTransaction();
+}
+
+// In a session of its own; what went wrong, in words, or nothing.
+template <typename Change>
+std::wstring inSessionTransaction(SystemCalls &system, Change change)
+{
+    const EngineSession session(system);
+    if (session.status() != ERROR_SUCCESS)
+        return unreachable(session.status());
+    const DWORD status = inTransaction(system, change);
+    return status == ERROR_SUCCESS ? std::wstring() : refusal(status);
 }
 
 DWORD ensureProvider(SystemCalls &system)
@@ -160,6 +173,10 @@ std::wstring putUpBlock(SystemCalls &system, const BlockRequest &request)
             return L"the tunnel's network adapter (" + *request.tunnelAdapter
                  + L") was not found, so the block could not let the tunnel through";
     }
+    // The engine first: where there is none to reach (Wine), nothing else of it is asked.
+    const EngineSession session(system);
+    if (session.status() != ERROR_SUCCESS)
+        return unreachable(session.status());
     if (!request.clientExecutable.empty()) {
         const DWORD status = system.appIdFromFileName(request.clientExecutable, plan.clientAppId);
         if (status != ERROR_SUCCESS || plan.clientAppId.empty())
@@ -180,11 +197,24 @@ std::wstring putUpBlock(SystemCalls &system, const BlockRequest &request)
 
 std::wstring liftBlock(SystemCalls &system)
 {
-    const DWORD status = inTransaction(system, [&] {
+    return inSessionTransaction(system, [&] {
         const DWORD result = deleteFiltersIn(system, kKillSwitchSublayer);
         return result == ERROR_SUCCESS ? deleteSublayer(system, kKillSwitchSublayer, kUnreachableSublayer) : result;
     });
-    return status == ERROR_SUCCESS ? std::wstring() : refusal(status);
+}
+
+std::wstring removeEverything(SystemCalls &system)
+{
+    return inSessionTransaction(system, [&] {
+        DWORD result = deleteFiltersIn(system, kKillSwitchSublayer);
+        if (result == ERROR_SUCCESS)
+            result = deleteFiltersIn(system, kUnreachableSublayer);
+        if (result == ERROR_SUCCESS)
+            result = deleteSublayer(system, kUnreachableSublayer, kKillSwitchSublayer);
+        if (result == ERROR_SUCCESS)
+            result = deleteSublayer(system, kKillSwitchSublayer, kUnreachableSublayer);
+        return result;
+    });
 }
 
 std::optional<bool> blockInPlace(SystemCalls &system)
@@ -216,7 +246,7 @@ RouteBlockResult addUnreachable(SystemCalls &system, const win32::IpPrefix &pref
     if (filters.size() > kMostUnreachableFilters)
         return {RouteBlockChange::failed, L"too many routes inside " + prefixText(prefix) + L" to keep them reachable"};
     bool there = false;
-    const DWORD status = inTransaction(system, [&] {
+    const auto failure = inSessionTransaction(system, [&] {
         DWORD result = ensureSublayer(system, kUnreachableSublayer, L"Tavrine VPN unreachable routes",
                                       kUnreachableSublayerWeight);
         for (std::size_t i = 0; result == ERROR_SUCCESS && i < filters.size(); ++i) {
@@ -232,15 +262,15 @@ RouteBlockResult addUnreachable(SystemCalls &system, const win32::IpPrefix &pref
     });
     if (there)
         return {RouteBlockChange::unchanged, {}};
-    if (status != ERROR_SUCCESS)
-        return {RouteBlockChange::failed, L"unreachable " + prefixText(prefix) + L": " + refusal(status)};
+    if (!failure.empty())
+        return {RouteBlockChange::failed, L"unreachable " + prefixText(prefix) + L": " + failure};
     return {RouteBlockChange::done, {}};
 }
 
 RouteBlockResult removeUnreachable(SystemCalls &system, const win32::IpPrefix &prefix)
 {
     std::size_t removed = 0;
-    const DWORD status = inTransaction(system, [&] {
+    const auto failure = inSessionTransaction(system, [&] {
         for (; removed < kMostUnreachableFilters; ++removed) {
             const DWORD result = system.deleteFilterByKey(unreachableFilterKey(prefix, std::uint16_t(removed)));
             if (result == DWORD(FWP_E_FILTER_NOT_FOUND))
@@ -254,8 +284,8 @@ RouteBlockResult removeUnreachable(SystemCalls &system, const win32::IpPrefix &p
             result = deleteSublayer(system, kUnreachableSublayer, kKillSwitchSublayer);
         return result;
     });
-    if (status != ERROR_SUCCESS)
-        return {RouteBlockChange::failed, L"unreachable " + prefixText(prefix) + L": " + refusal(status)};
+    if (!failure.empty())
+        return {RouteBlockChange::failed, L"unreachable " + prefixText(prefix) + L": " + failure};
     return {removed == 0 ? RouteBlockChange::unchanged : RouteBlockChange::done, {}};
 }
 

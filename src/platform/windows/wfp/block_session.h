@@ -46,6 +46,10 @@ std::wstring putUpBlock(SystemCalls &system, const BlockRequest &request);
 // Removes the kill switch's filters and its sublayer; nothing to remove is success.
 std::wstring liftBlock(SystemCalls &system);
 
+// Removes everything of ours: both sublayers with their filters, and the provider (the
+// uninstaller's last word). Nothing to remove is success.
+std::wstring removeEverything(SystemCalls &system);
+
 // Whether the kill switch's block stands; nothing when the engine cannot be asked.
 std::optional<bool> blockInPlace(SystemCalls &system);
 
