@@ -15,6 +15,13 @@ class QProcess;
 
 namespace tavrine::platform {
 
+// Lets what the program prints on the command line (--help, --version, the commands, the
+// uninstaller's switches) reach the shell it was started from. Windows: a window program has no
+// console of its own, so it writes to its parent's console when there is one (output already
+// sent to a file or a pipe stays there), and Qt's parser prints rather than showing a message
+// box. Linux: nothing to do.
+void useParentConsole();
+
 // "windows", "linux" or "macos": sent to the backend as the device's platform and name.
 QString platformName();
 

@@ -543,6 +543,20 @@ void logonTaskRoundTrip(const std::wstring &sid)
     check(!registerLogonTask(name, L"<Task><Command>A&B</Command></Task>"), "registerLogonTask refuses a broken definition");
     deleteLogonTask(name);
     check(logonTaskExists(name) == false, "no test task left behind");
+
+    // The uninstaller's sweep: every task of the prefix goes, whoever's, and nothing else.
+    const std::wstring prefix = L"Tavrine VPN win32_system_test sweep (";
+    const std::wstring other = L"Another program's task";
+    const auto xml = logonTaskXml(sid, program, L"--minimized");
+    check(registerLogonTask(prefix + sid + L")", xml) && registerLogonTask(prefix + L"S-1-5-21-1-2-3-1001)", xml)
+              && registerLogonTask(other, xml),
+          "two users' tasks of the prefix and one other task");
+    check(deleteLogonTasksNamedFrom(prefix) == 2, "deleteLogonTasksNamedFrom removes both of the prefix");
+    check(logonTaskExists(prefix + sid + L")") == false && logonTaskExists(prefix + L"S-1-5-21-1-2-3-1001)") == false,
+          "neither is left");
+    check(logonTaskExists(other) == true, "the other program's task stays");
+    check(deleteLogonTasksNamedFrom(prefix) == 0, "deleteLogonTasksNamedFrom with none left removes nothing");
+    deleteLogonTask(other);
 }
 
 // Removes a Run value of a test-only name that this test writes first.

@@ -140,6 +140,10 @@ void prepareTunnelClientProcess(QProcess &process, const QString &errorLogPath)
     process.setStandardErrorFile(errorLogPath, QIODevice::Append);
 }
 
+void useParentConsole()
+{
+}
+
 QString warpCliProgram()
 {
     return QStringLiteral("warp-cli");

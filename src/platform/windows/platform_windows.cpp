@@ -28,6 +28,12 @@ std::optional<QString> findOnSearchPath(const QString &fileName)
     return QDir::toNativeSeparators(found);
 }
 
+void useParentConsole()
+{
+    qputenv("QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES", "1");
+    win32::attachParentConsole();
+}
+
 QString warpCliProgram()
 {
     const auto programFiles = win32::programFilesFolder();

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <taskschd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tavrine::platform::win32 {
@@ -191,6 +192,50 @@ void appendEscapedXml(std::wstring &xml, std::wstring_view text)
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+// The names of the root folder's tasks, as the Task Scheduler lists them; nothing when it does
+// not (Wine's collection cannot count its tasks).
+std::optional<std::vector<std::wstring>> rootTaskNamesFromCollection(ComRef<ITaskFolder> &folder)
+{
+    ComRef<IRegisteredTaskCollection> tasks;
+    LONG count = 0;
+    if (FAILED(folder->GetTasks(TASK_ENUM_HIDDEN, tasks.out())) || FAILED(tasks->get_Count(&count)))
+        return std::nullopt;
+    std::vector<std::wstring> names;
+    for (LONG i = 1; i <= count; ++i) { // the collection counts from 1
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        ComRef<IRegisteredTask> task;
+        BSTR name = nullptr;
+        if (FAILED(tasks->get_Item(index, task.out())) || FAILED(task->get_Name(&name)) || !name)
+            return std::nullopt;
+        names.emplace_back(name, SysStringLen(name));
+        SysFreeString(name);
+    }
+    return names;
+}
+
+// The same names read from where the Task Scheduler keeps the root folder's tasks, one file
+// each: <System32>\Tasks. Readable by administrators.
+std::optional<std::vector<std::wstring>> rootTaskNamesFromStore()
+{
+    const auto system = systemFolder();
+    if (!system)
+        return std::nullopt;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW((*system + L"\\Tasks\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(std::vector<std::wstring>()) : std::nullopt;
+    std::vector<std::wstring> names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.emplace_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
 } // namespace
 
 std::wstring decodeOemText(std::string_view bytes)
@@ -204,6 +249,19 @@ std::wstring decodeCommandOutput(std::string_view bytes)
     bool valid = false;
     auto text = decode(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, valid);
     return valid ? text : decodeOemText(bytes);
+}
+
+bool attachParentConsole()
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output && output != INVALID_HANDLE_VALUE && GetFileType(output) != FILE_TYPE_UNKNOWN)
+        return false; // redirected: stays where it goes
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return false;
+    FILE *stream = nullptr;
+    _wfreopen_s(&stream, L"CONOUT$", L"w", stdout);
+    _wfreopen_s(&stream, L"CONOUT$", L"w", stderr);
+    return true;
 }
 
 std::optional<bool> processIsElevated()
@@ -542,6 +600,30 @@ bool deleteLogonTask(std::wstring_view name)
         return false;
     const HRESULT result = folder->DeleteTask(path.get(), 0);
     return SUCCEEDED(result) || isNoSuchTask(result);
+}
+
+std::optional<int> deleteLogonTasksNamedFrom(std::wstring_view prefix)
+{
+    const ComApartment com;
+    ComRef<ITaskFolder> folder;
+    if (!com.usable() || !openTaskRootFolder(folder))
+        return std::nullopt;
+    // Named first, removed after: the collection is not walked while it changes.
+    auto names = rootTaskNamesFromCollection(folder);
+    if (!names)
+        names = rootTaskNamesFromStore();
+    if (!names)
+        return std::nullopt;
+    int removed = 0;
+    for (const auto &name : *names) {
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const OwnedBstr path(name);
+        if (!path || FAILED(folder->DeleteTask(path.get(), 0)))
+            return std::nullopt;
+        ++removed;
+    }
+    return removed;
 }
 
 bool deleteCurrentUserRunValue(std::wstring_view name)

@@ -34,6 +34,13 @@ std::wstring decodeOemText(std::string_view bytes);
 // it holds a byte above 0x7F.
 std::wstring decodeCommandOutput(std::string_view bytes);
 
+// --- console ---------------------------------------------------------------------------------
+
+// A window program started from a console writes to that console from now on (stdout and
+// stderr), unless its output already goes to a file or a pipe; nothing happens when there is
+// no such console. False when nothing changed.
+bool attachParentConsole();
+
 // --- rights and folders ----------------------------------------------------------------------
 
 // Whether this process runs with an elevated token (TokenElevation), which creating the
@@ -159,6 +166,11 @@ bool registerLogonTask(std::wstring_view name, std::wstring_view xml);
 
 // Removes the task of that name; true when it is gone, also when there was none.
 bool deleteLogonTask(std::wstring_view name);
+
+// Removes every task in the root folder whose name begins with `prefix`, whoever's it is (an
+// elevated process sees every user's); the number removed, nothing when the Task Scheduler
+// cannot be asked or a task could not be removed.
+std::optional<int> deleteLogonTasksNamedFrom(std::wstring_view prefix);
 
 // Removes the value `name` under HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run;
 // true when it is gone, also when there was none.
