@@ -6,7 +6,9 @@
 #
 # Only what the app uses is built, release, without debug info, through ccache. Each module
 # stamps itself when installed, so a rerun continues where an interrupted one stopped. The
-# result is cached by version outside the tree:
+# prefix also gets nlohmann/json's headers (Debian's, the same version) and the licence texts
+# of everything in it (share/licenses), which the packages ship. The result is cached by
+# version outside the tree:
 #   ${TAVRINE_WINDOWS_TOOLCHAIN_CACHE:-~/.cache/tavrine/windows-toolchain}/<toolchain id>/prefix
 # tools/windows-toolchain/prefix.sh prints that folder; the Windows build reads it from there.
 #
@@ -69,6 +71,33 @@ unpack() {
     echo "$work/src/$name"
 }
 
+# qtdeclarative 6.4.2 builds more than its features say, and more than the app uses: every
+# Controls style whatever its feature (-DFEATURE_quickcontrols2_material=OFF leaves Material in),
+# Quick Dialogs, the native style that only the Windows and macOS styles use, the Qt.labs
+# modules, and its qmllint plugins even without the QML developer tools that own their plugin
+# type (then configuring fails: "The plug-in 'QmlLintQuickPlugin' does not belong to any Qt
+# module"). These edits of its build files leave them out, about a third of its build; the
+# sources themselves are as released.
+patch_qtdeclarative() {
+    local source=$1
+    patch_line "$source/src/plugins/CMakeLists.txt" 'add_subdirectory(qmllint)' 'QT_FEATURE_qml_devtools'
+    for style in fusion imagine material universal windows; do
+        patch_line "$source/src/quickcontrols2/CMakeLists.txt" "add_subdirectory($style)" "QT_FEATURE_quickcontrols2_$style"
+    done
+    for unused in quickdialogs2 quicknativestyle labs; do
+        patch_line "$source/src/CMakeLists.txt" "add_subdirectory($unused)" "NOT TAVRINE_APP_MODULES_ONLY"
+    done
+}
+# patch_line <file> <line> <condition>: puts the line (alone on its line, indented or not)
+# under the condition, once.
+patch_line() {
+    local file=$1 line=$2 condition=$3
+    grep -qF "if($condition) # $line" "$file" && return
+    grep -qE "^ *${line//[()]/.}\$" "$file" || { echo "No line '$line' in $file to patch" >&2; exit 1; }
+    sed -i -E "s|^( *)${line//[()]/.}\$|\\1if($condition) # $line\\n\\1    $line\\n\\1endif()|" "$file"
+    grep -qF "if($condition) # $line" "$file" || { echo "Could not patch $file" >&2; exit 1; }
+}
+
 # module <name> <tarball> <cmake arguments...>: configure, build and install once.
 module() {
     local name=$1 tarball=$2 source_dir started
@@ -78,6 +107,7 @@ module() {
         return
     fi
     source_dir=$(unpack "$tarball")
+    [ "$name" != qtdeclarative ] || patch_qtdeclarative "$source_dir"
     started=$SECONDS
     log "$name: configuring"
     nice -n 19 cmake -S "$source_dir" -B "$work/build/$name" "${common[@]}" "$@" >"$work/build/$name.configure.log" 2>&1 || {
@@ -115,7 +145,8 @@ module qtdeclarative qtdeclarative-everywhere-src-6.4.2.tar.xz \
     -DFEATURE_quick_designer=OFF -DFEATURE_quickcontrols2_fusion=OFF \
     -DFEATURE_quickcontrols2_imagine=OFF -DFEATURE_quickcontrols2_material=OFF \
     -DFEATURE_quickcontrols2_universal=OFF -DFEATURE_quickcontrols2_macos=OFF \
-    -DFEATURE_quickcontrols2_ios=OFF -DFEATURE_quickcontrols2_windows=OFF
+    -DFEATURE_quickcontrols2_ios=OFF -DFEATURE_quickcontrols2_windows=OFF \
+    -DTAVRINE_APP_MODULES_ONLY=ON
 
 # QCoro: Core and Network only.
 module qcoro qcoro-0.8.0.tar.xz \
@@ -127,6 +158,57 @@ module qcoro qcoro-0.8.0.tar.xz \
 module qtkeychain qtkeychain-0.13.2.tar.xz \
     -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF \
     -DUSE_CREDENTIAL_STORE=ON -DBUILD_SHARED_LIBS=ON
+
+# nlohmann/json: header-only, the same 3.11.2 as Debian's package, copied from there with its
+# CMake package files (which find the headers relative to themselves): the Windows build may
+# not search /usr/include, where Linux's headers are.
+if [ ! -f "$work/stamps/nlohmann-json.done" ]; then
+    mkdir -p "$prefix/include" "$prefix/share/cmake" "$prefix/share/licenses/nlohmann-json"
+    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    cp /usr/share/doc/nlohmann-json3-dev/copyright "$prefix/share/licenses/nlohmann-json/copyright.txt"
+    echo 0 >"$work/stamps/nlohmann-json.done"
+    log "nlohmann-json: copied from Debian's nlohmann-json3-dev"
+fi
+
+# The licence texts of all of it, for the packages that ship it: each module's own, and for
+# Qt the third-party code inside it, as its qt_attribution.json files name it.
+copy_attributions() {
+    local source_dir=$1 dest=$2 attribution folder name
+    while IFS= read -r attribution; do
+        folder=$(dirname "$attribution")
+        mkdir -p "$dest/${folder#"$source_dir"/}"
+        cp "$attribution" "$dest/${folder#"$source_dir"/}/"
+        grep -o '"LicenseFiles\?"[^]]*' "$attribution" | grep -o '"[^"]*"' | grep -v '"LicenseFiles\?"' | tr -d '"' |
+            while IFS= read -r name; do
+                [ -f "$folder/$name" ] && cp "$folder/$name" "$dest/${folder#"$source_dir"/}/" || true
+            done
+    done < <(find "$source_dir/src" -name qt_attribution.json | sort)
+}
+if [ ! -f "$work/stamps/licenses.done" ]; then
+    licenses="$prefix/share/licenses"
+    for entry in qtbase:qtbase-everywhere-src-6.4.2+dfsg.tar.xz qtdeclarative:qtdeclarative-everywhere-src-6.4.2.tar.xz; do
+        module=${entry%%:*}
+        source_dir=$(unpack "${entry#*:}")
+        mkdir -p "$licenses/qt/$module"
+        cp "$source_dir"/LICENSES/LGPL-3.0-only.txt "$source_dir"/LICENSES/GPL-3.0-only.txt "$licenses/qt/$module/"
+        copy_attributions "$source_dir" "$licenses/qt/$module/third-party"
+    done
+    cat >"$licenses/qt/README.txt" <<'NOTE'
+Qt 6.4.2 (Qt Base, Qt Declarative) is used under the GNU Lesser General Public License v3
+(LGPL-3.0-only.txt, with the GPL v3 it builds on), as unmodified libraries loaded at run time
+(Qt6*.dll, the plugins under platforms/, tls/, styles/ and the QML modules under qml/), which
+may be replaced by other builds of the same version. Its source code is the Qt 6.4.2 release,
+https://download.qt.io/archive/qt/6.4/6.4.2/submodules/ (qtbase-everywhere-src-6.4.2,
+qtdeclarative-everywhere-src-6.4.2). Third-party code inside Qt is listed under
+<module>/third-party with its own licence.
+NOTE
+    mkdir -p "$licenses/qcoro" "$licenses/qtkeychain"
+    cp "$(unpack qcoro-0.8.0.tar.xz)/LICENSE" "$licenses/qcoro/LICENSE.txt"
+    cp "$(unpack qtkeychain-0.13.2.tar.xz)/COPYING" "$licenses/qtkeychain/COPYING.txt"
+    echo 0 >"$work/stamps/licenses.done"
+    log "licences collected in $licenses"
+fi
 
 total=0
 for stamp in "$work"/stamps/*.done; do total=$((total + $(cat "$stamp"))); done
