@@ -3,6 +3,7 @@
 // Its polkit action lets the active local session use it unasked and names its installed path.
 
 #include "helper_command.h"
+#include "reachable_copy.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,6 +25,10 @@ struct HelperRun
 
 HelperRun runHelper(const QStringList &arguments, bool asNobody = false)
 {
+    // Another user cannot be assumed to reach the build tree.
+    const tavrine::test::ReachableCopy program(QStringLiteral(TAVRINE_FIREWALL_HELPER_EXE));
+    if (program.path().isEmpty())
+        return {-2, QStringLiteral("the helper could not be copied where everyone can reach it")};
     QProcess helper;
     if (asNobody) {
         helper.setChildProcessModifier([] {
@@ -32,7 +37,7 @@ HelperRun runHelper(const QStringList &arguments, bool asNobody = false)
                 ::_exit(127);
         });
     }
-    helper.start(QStringLiteral(TAVRINE_FIREWALL_HELPER_EXE), arguments);
+    helper.start(program.path(), arguments);
     if (!helper.waitForFinished(kHelperRunMs))
         return {};
     return {helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1,
