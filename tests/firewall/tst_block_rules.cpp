@@ -136,7 +136,16 @@ private Q_SLOTS:
         const auto tunnel = script.indexOf(QLatin1String("oifname \"tvrn0\" accept"));
         const auto loopback = script.indexOf(QLatin1String("oif lo accept"));
         QVERIFY(dns > 0 && tunnel > dns && loopback < dns);
-        QVERIFY(script.contains(QLatin1String("th dport 53 meta nfproto ipv6 drop")));
+        QVERIFY(script.contains(QLatin1String("th dport 53 ip6 daddr != 2606:4700:4700::1111 drop")));
+    }
+
+    // From the tunnel side only answers come in: whatever listens here is out of its reach.
+    void scriptLetsOnlyAnswersInFromTheTunnel()
+    {
+        const auto script = text(replacementScript(cgroupRules()));
+        QVERIFY(script.contains(QLatin1String("\t\tiifname \"tvrn0\" ct state established,related accept\n")));
+        QVERIFY(!script.contains(QLatin1String("iifname \"tvrn0\" accept")));
+        QVERIFY(script.contains(QLatin1String("\t\toifname \"tvrn0\" accept\n")));
     }
 
     void scriptWithoutTunnelYetLetsNothingElseOut()
@@ -146,8 +155,34 @@ private Q_SLOTS:
         const auto script = text(replacementScript(connecting));
         QVERIFY(!script.contains(QLatin1String("oifname")));
         QVERIFY(!script.contains(QLatin1String("iifname")));
-        QVERIFY(script.contains(QLatin1String("udp sport 68 udp dport 67 accept")));
         QVERIFY(script.contains(QLatin1String("nd-neighbor-solicit")));
+    }
+
+    // The link's upkeep is let through, and nothing more: DHCP only between a client's and a
+    // server's ports, requests only to the broadcast or the servers' group; IPv6 discovery and
+    // multicast listener reports.
+    void scriptKeepsTheLinkAndNoMore_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addRow("DHCPv4 request") << "udp sport 68 udp dport 67 ip daddr 255.255.255.255 accept";
+        QTest::addRow("DHCPv4 answer") << "udp sport 67 udp dport 68 accept";
+        QTest::addRow("DHCPv6 request") << "udp sport 546 udp dport 547 ip6 daddr ff02::1:2 accept";
+        QTest::addRow("DHCPv6 answer") << "udp sport 547 udp dport 546 accept";
+        QTest::addRow("discovery and listener reports out")
+            << "icmpv6 type { nd-router-solicit, nd-neighbor-solicit, nd-neighbor-advert, mld-listener-report, "
+               "mld2-listener-report } accept";
+        QTest::addRow("discovery and listener queries in")
+            << "icmpv6 type { nd-router-advert, nd-neighbor-solicit, nd-neighbor-advert, nd-redirect, "
+               "mld-listener-query } accept";
+    }
+
+    void scriptKeepsTheLinkAndNoMore()
+    {
+        QFETCH(QString, rule);
+        const auto script = text(replacementScript(cgroupRules()));
+        QVERIFY2(script.contains(QLatin1String("\t\t") + rule + QLatin1Char('\n')), qPrintable(script));
+        QVERIFY(!script.contains(QLatin1String("udp sport 68 udp dport 67 accept")));
+        QVERIFY(!script.contains(QLatin1String("udp sport 546 udp dport 547 accept")));
     }
 
     void helperCommandLines_data()
