@@ -35,6 +35,8 @@ struct FirewallCapability
     FirewallAccess access = FirewallAccess::unavailable;
     // Why nothing can block, in words for the user; empty when something can.
     QString reason;
+    // What a block here cannot do, in words for the user; empty when it does all it should.
+    QString limits;
 };
 
 // Looks once what this run may do; cheap enough to ask again.
@@ -58,10 +60,17 @@ struct TunnelBlock
 // Whether our block is in place now (also one an earlier run left); nothing when it cannot be
 // told (no rights).
 [[nodiscard]] QCoro::Task<std::optional<bool>> blockInPlace();
+// Whether the block put up (or found) last is still there exactly as it was; false when it is
+// gone or another program changed it; nothing when it cannot be told.
+[[nodiscard]] QCoro::Task<std::optional<bool>> blockIntact();
 
-// Names are resolved by 1.1.1.1 through the tunnel from now on / as before again.
+// Names are resolved by 1.1.1.1 through the tunnel from now on (and by 2606:4700:4700::1111
+// where the tunnel carries IPv6) / as before again.
 [[nodiscard]] QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface);
 [[nodiscard]] QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface);
+// The resolvers the system sends names to now, as it reports them: the tunnel's own when it is
+// given, else every one the system uses. Empty when it cannot be told.
+[[nodiscard]] QCoro::Task<QStringList> resolversInUse(std::optional<QString> tunnelInterface);
 
 // Places the tunnel client where the block lets its own traffic out. prepare() before the
 // client's QProcess::start(), admit() right after it and before waiting for the start: in

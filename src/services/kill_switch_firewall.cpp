@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace tavrine {
 
 namespace {
@@ -31,6 +33,18 @@ QString KillSwitchFirewall::earlierBlockLiftedNotice()
     return QStringLiteral("Traffic was still blocked from an earlier run; the block has been lifted.");
 }
 
+bool KillSwitchFirewall::takeRepairNotice()
+{
+    return !std::exchange(m_repairTold, true);
+}
+
+QString KillSwitchFirewall::takeLimitsNotice()
+{
+    if (m_capability.limits.isEmpty() || std::exchange(m_limitsTold, true))
+        return {};
+    return m_capability.limits;
+}
+
 void KillSwitchFirewall::setBlocking(bool value)
 {
     if (m_blocking == value)
@@ -51,8 +65,11 @@ QCoro::Task<QString> KillSwitchFirewall::block(std::optional<QString> tunnelInte
     if (!self)
         co_return failure;
     // A replacement that failed leaves the earlier block in place (one transaction).
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        m_blockedTunnel = tunnelInterface;
+        m_needsRepair = false;
         setBlocking(true);
+    }
     co_return failure;
 }
 
@@ -71,8 +88,12 @@ QCoro::Task<QString> KillSwitchFirewall::lift()
     auto failure = co_await platform::liftBlock();
     if (!self)
         co_return failure;
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        m_blockedTunnel.reset();
+        m_needsRepair = false;
+        m_repairTold = false;
         setBlocking(false);
+    }
     const auto dns = co_await platform::restoreDns(m_dnsInterface);
     if (!self)
         co_return failure;
@@ -81,6 +102,26 @@ QCoro::Task<QString> KillSwitchFirewall::lift()
     else if (failure.isEmpty())
         failure = dns;
     co_return failure;
+}
+
+QCoro::Task<QString> KillSwitchFirewall::restoreDns()
+{
+    QPointer self(this);
+    const auto failure = co_await platform::restoreDns(m_dnsInterface);
+    if (self && failure.isEmpty())
+        m_dnsInterface.reset();
+    co_return failure;
+}
+
+QCoro::Task<bool> KillSwitchFirewall::checkIntact()
+{
+    QPointer self(this);
+    const auto intact = co_await platform::blockIntact();
+    if (!self)
+        co_return true;
+    if (m_blocking && intact == false)
+        m_needsRepair = true;
+    co_return intact.value_or(true);
 }
 
 QCoro::Task<bool> KillSwitchFirewall::findEarlierBlock()

@@ -6,17 +6,10 @@
 
 namespace tavrine {
 
-void TrafficCounter::noteInterfacesBeforeStart()
+void TrafficCounter::attachAfterStart(qint64 clientPid, const QString &labelFromClient)
 {
     reset();
-    for (const auto &entry : platform::networkInterfaces())
-        m_before.insert(entry.name);
-}
-
-void TrafficCounter::attachAfterStart(const QString &labelFromClient)
-{
-    m_interface.reset();
-    m_baseline = {};
+    m_clientPid = clientPid;
     m_labelFromClient = labelFromClient;
     m_looking = true;
     findTunnelInterface();
@@ -38,33 +31,35 @@ void TrafficCounter::lookAgain()
         findTunnelInterface();
 }
 
+std::optional<QString> TrafficCounter::identify() const
+{
+    const auto label = expectedLabel();
+    if (!label)
+        return platform::tunnelInterfaceHeldBy(m_clientPid);
+    for (const auto &entry : platform::networkInterfaces()) {
+        if (entry.label.compare(*label, Qt::CaseInsensitive) == 0)
+            return entry.name;
+    }
+    return std::nullopt;
+}
+
 void TrafficCounter::findTunnelInterface()
 {
-    auto interfaces = platform::networkInterfaces();
-    std::sort(interfaces.begin(), interfaces.end(),
-              [](const auto &a, const auto &b) { return a.name < b.name; });
-    const auto label = expectedLabel();
-    for (const auto &entry : interfaces) {
-        const bool isTunnel = label ? entry.label.compare(*label, Qt::CaseInsensitive) == 0
-                                    : !m_before.contains(entry.name);
-        if (!isTunnel)
-            continue;
-        if (const auto counters = platform::interfaceCounters(entry.name)) {
-            m_interface = entry.name;
-            m_baseline = {counters->sent, counters->received};
-            m_looking = false;
-            return;
-        }
+    const auto name = identify();
+    if (!name)
+        return;
+    if (const auto counters = platform::interfaceCounters(*name)) {
+        m_interface = name;
+        m_baseline = {counters->sent, counters->received};
+        m_looking = false;
     }
 }
 
-void TrafficCounter::resume(const QString &interfaceName, Bytes baseline)
+void TrafficCounter::resume(qint64 clientPid, const QString &earlierInterface, Bytes earlierBaseline)
 {
-    reset();
-    if (!platform::interfaceCounters(interfaceName))
-        return; // gone since: nothing to count
-    m_interface = interfaceName;
-    m_baseline = baseline;
+    attachAfterStart(clientPid);
+    if (m_interface && *m_interface == earlierInterface)
+        m_baseline = earlierBaseline;
 }
 
 TrafficCounter::Bytes TrafficCounter::read()
@@ -81,7 +76,7 @@ TrafficCounter::Bytes TrafficCounter::read()
 
 void TrafficCounter::reset()
 {
-    m_before.clear();
+    m_clientPid = 0;
     m_labelFromClient.clear();
     m_looking = false;
     m_interface.reset();

@@ -84,6 +84,8 @@ RouteRecord loadRecord()
 
 const QHostAddress TunnelRouter::kInternetProbeV4{QStringLiteral("1.1.1.1")};
 const QHostAddress TunnelRouter::kInternetProbeV6{QStringLiteral("2606:4700:4700::1111")};
+const QList<QHostAddress> TunnelRouter::kVerificationProbes{
+    TunnelRouter::kInternetProbeV4, QHostAddress(QStringLiteral("149.112.112.112")), TunnelRouter::kInternetProbeV6};
 
 QString familyRoutingText(FamilyRouting routing)
 {
@@ -146,7 +148,31 @@ TunnelRouting TunnelRouter::routeThroughTunnel(const QString &tunnelInterface, c
         result.ipv6 = routeFamily(QAbstractSocket::IPv6Protocol, tunnelInterface, result);
     if (result.error.isEmpty() && result.ipv4 == FamilyRouting::blocked && result.ipv6 == FamilyRouting::blocked)
         result.error = QStringLiteral("the tunnel carries neither IPv4 nor IPv6");
+    verify(tunnelInterface, result);
     return result;
+}
+
+void TunnelRouter::verify(const QString &tunnelInterface, TunnelRouting &result) const
+{
+    for (const auto &probe : kVerificationProbes) {
+        const bool v6 = familyOf(probe) == QAbstractSocket::IPv6Protocol;
+        auto &family = v6 ? result.ipv6 : result.ipv4;
+        if (family == FamilyRouting::failed)
+            continue; // already said
+        const auto lookup = platform::lookUpRoute(probe);
+        const bool intoTunnel = lookup && lookup->interfaceName == tunnelInterface;
+        // A family that is blocked may lead nowhere; nothing else may lead anywhere but in.
+        if (intoTunnel || (family == FamilyRouting::blocked && !lookup))
+            continue;
+        family = FamilyRouting::failed;
+        if (!result.error.isEmpty())
+            continue;
+        result.clash = lookup.has_value();
+        result.error = lookup ? QStringLiteral("Another program holds the routes this tunnel needs: traffic to %1 "
+                                               "leaves through %2, not through the tunnel.")
+                                    .arg(probe.toString(), lookup->interfaceName)
+                              : QStringLiteral("traffic to %1 has no route into the tunnel").arg(probe.toString());
+    }
 }
 
 TunnelRouting TunnelRouter::adoptTunnel(const QString &tunnelInterface, const QList<QHostAddress> &peers)
@@ -173,6 +199,7 @@ TunnelRouting TunnelRouter::adoptTunnel(const QString &tunnelInterface, const QL
     };
     kept.ipv4 = familyRouting(QAbstractSocket::IPv4Protocol);
     kept.ipv6 = familyRouting(QAbstractSocket::IPv6Protocol);
+    verify(tunnelInterface, kept);
     return kept;
 }
 

@@ -13,6 +13,10 @@
 // (it has no address of it) gets that family's halves as unreachable routes instead: its
 // traffic then fails at once rather than leaving outside the tunnel.
 //
+// Routes are verified, not assumed: a route of the same prefix that is already there may lead
+// elsewhere (another VPN holding one half of the address space), so once routing is done, the
+// way to public addresses of each routed family is looked up and must lead into the tunnel.
+//
 // Every route added is recorded in the preferences as soon as it is in place, so a later run
 // can remove it, or keep it for a tunnel that outlived the window. Removal takes exactly the
 // recorded routes; a route already gone (with its interface) counts as removed.
@@ -38,6 +42,7 @@ struct TunnelRouting
     FamilyRouting ipv6 = FamilyRouting::failed;
     QList<platform::Route> added; // in the order they were added
     QString error;                // why the traffic is not (all) in the tunnel; empty when it is
+    bool clash = false;           // another program's routes take the traffic elsewhere
 
     bool complete() const { return error.isEmpty(); }
 };
@@ -57,6 +62,9 @@ public:
     // Addresses only looked up, never sent to: where traffic to the internet would go now.
     static const QHostAddress kInternetProbeV4;
     static const QHostAddress kInternetProbeV6;
+    // One public address in each half of the IPv4 space, and one of the IPv6 space (the upper
+    // half of which holds no public address).
+    static const QList<QHostAddress> kVerificationProbes;
 
     // Makes sure the internet's traffic goes through `tunnelInterface`, with the client's own
     // traffic to `peers` kept outside it. Routes recorded earlier are removed first: they
@@ -75,6 +83,9 @@ public:
     QString removeRecorded();
 
 private:
+    // Looks up where traffic to the internet goes now, family by family, and marks the routing
+    // failed where it does not lead into the tunnel.
+    void verify(const QString &tunnelInterface, TunnelRouting &result) const;
     FamilyRouting routeFamily(QAbstractSocket::NetworkLayerProtocol family, const QString &tunnelInterface,
                               TunnelRouting &result);
     bool add(const platform::Route &route, TunnelRouting &result, QString &error);

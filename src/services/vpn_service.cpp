@@ -34,6 +34,8 @@ const QString kNotRoutedMessage = QStringLiteral("Traffic could not be routed th
 const QString kNotBlockingMessage = QStringLiteral("Traffic is not being blocked: %1");
 const QString kBlockNotLiftedMessage = QStringLiteral("Traffic is still blocked: %1");
 const QString kDnsNotInTunnelMessage = QStringLiteral("Names are not resolved through the tunnel: %1");
+const QString kBlockRestoredMessage =
+    QStringLiteral("Another program removed the kill switch's block; it has been put back.");
 
 // What the controller keeps with the client's record, so a later start can carry on.
 const QString kNoteConnectedAt = QStringLiteral("connectedAt");
@@ -56,8 +58,11 @@ VPNService::VPNService(UsqueService *usque, QObject *parent, VpnTiming timing, K
     QObject::connect(&m_tickTimer, &QTimer::timeout, this, &VPNService::notify);
     QObject::connect(&m_killSwitchTimer, &QTimer::timeout, this,
                      [this] { startDetached(checkTunnel(), lcTunnel, QStringLiteral("The kill switch's check")); });
+    if (m_firewall)
+        QObject::connect(m_firewall, &KillSwitchFirewall::blockingChanged, this, &VPNService::updateMonitor);
 
     loadSettings();
+    startDetached(refreshDnsServers(), lcTunnel, QStringLiteral("Reading the resolvers in use"));
 }
 
 VPNService::~VPNService()
@@ -100,6 +105,8 @@ QCoro::Task<> VPNService::connect()
         co_return;
     }
     m_goal = Goal::up;
+    m_liftBlockWanted = false;
+    ++m_requests;
     m_errorMessage.reset();
     notify();
     co_await reachGoal();
@@ -118,6 +125,8 @@ QCoro::Task<> VPNService::disconnect()
         }
     }
     m_goal = Goal::down;
+    m_liftBlockWanted = true; // the one request, with sign-out and the switch, that lifts a block
+    ++m_requests;
     m_lost = false;
     if (m_usque)
         m_usque->abortStart();
@@ -136,6 +145,7 @@ QCoro::Task<> VPNService::switchServer(ServerConfig server)
     // Whatever the tunnel is doing now, it ends up on the new location.
     m_goal = Goal::up;
     ++m_wantedTunnel;
+    ++m_requests;
     m_errorMessage.reset();
     if (m_usque)
         m_usque->abortStart();
@@ -155,9 +165,18 @@ QCoro::Task<> VPNService::reachGoal()
         co_return;
     }
     m_sequencing = true;
-    co_await sequence();
-    if (!self)
-        co_return;
+    // Whatever arrives while it works (a request, the kill switch turned, the block found
+    // broken) makes it go round once more, so the tunnel and the block end as the last ask says.
+    quint64 handled = 0;
+    do {
+        handled = m_requests;
+        co_await sequence();
+        if (!self)
+            co_return;
+        co_await settleBlock();
+        if (!self)
+            co_return;
+    } while (handled != m_requests && !m_disposed);
     m_sequencing = false;
     notify();
     Q_EMIT settled();
@@ -171,12 +190,17 @@ bool VPNService::ownTunnelHeld() const
 QCoro::Task<> VPNService::sequence()
 {
     QPointer self(this);
+    if (const auto earlier = std::exchange(m_earlierBlock, EarlierBlock::none); earlier != EarlierBlock::none) {
+        co_await settleEarlierBlock(earlier);
+        if (!self)
+            co_return;
+    }
     while (self && !m_disposed) {
         if (m_goal == Goal::down) {
             const bool ours = ownTunnelHeld();
             // A tunnel that is up but not ours can only be the WARP service's own.
             if (!ours && m_state != VPNState::connected) {
-                if (blockHeld()) {
+                if (blockHeld() && m_liftBlockWanted) {
                     co_await liftBlock();
                     if (!self)
                         co_return;
@@ -204,7 +228,9 @@ QCoro::Task<> VPNService::sequence()
             if (!self)
                 co_return;
             if (m_goal == Goal::down) {
-                co_await liftBlock();
+                co_await restoreDns();
+                if (self && m_liftBlockWanted)
+                    co_await liftBlock();
                 if (!self)
                     co_return;
             }
@@ -212,8 +238,10 @@ QCoro::Task<> VPNService::sequence()
             continue; // a request may have arrived meanwhile
         }
 
-        // The tunnel is wanted.
-        if (!isSignedIn()) {
+        // The tunnel is wanted. (One that is up as wanted stays: a tunnel taken over at start
+        // is there before the account is known; a sign-out takes it down by itself.)
+        const bool there = m_state == VPNState::connected && m_runningTunnel == m_wantedTunnel && !m_lost;
+        if (!there && !isSignedIn()) {
             m_goal = Goal::down;
             if (ownTunnelHeld())
                 continue;
@@ -251,6 +279,9 @@ QCoro::Task<> VPNService::sequence()
 
         const bool restart = std::exchange(m_lost, false);
         const auto request = m_wantedTunnel;
+        // A block already standing protects traffic that was in the tunnel (a switch, a retry
+        // after a lost tunnel, a block kept at start for auto-connect): a failure keeps it.
+        const bool blockStood = blockHeld();
         enter(VPNState::connecting);
         std::optional<QString> failure;
         try {
@@ -269,8 +300,10 @@ QCoro::Task<> VPNService::sequence()
                 enter(VPNState::disconnected, kConnectionLostMessage);
                 Q_EMIT tunnelLost(TunnelLoss::blocked);
             } else {
-                // The user was never behind this tunnel: the block goes with the failed connect.
-                co_await liftBlock();
+                // From a fully disconnected state nothing was protected before: the block this
+                // connect put up goes with it. Otherwise it stays until a deliberate Disconnect.
+                if (!blockStood)
+                    co_await liftBlock();
                 if (!self)
                     co_return;
                 enter(VPNState::error, failure);
@@ -294,13 +327,12 @@ void VPNService::enter(VPNState next, std::optional<QString> message)
         m_connectedAt = QDateTime::currentDateTime();
         m_stats = ConnectionStats::zero;
         m_upSince.start();
+        m_tunnelWatched = true;
         startTimers();
-        startKillSwitchMonitor(); // whatever the setting: it also notices a loss with the switch off
         keepTunnelNotes();
         break;
     case VPNState::disconnected:
         stopTimers();
-        stopKillSwitchMonitor();
         m_usqueActive = false;
         m_connectedAt.reset();
         m_stats = ConnectionStats::zero;
@@ -314,6 +346,7 @@ void VPNService::enter(VPNState next, std::optional<QString> message)
     if (message)
         m_errorMessage = message;
     m_state = next;
+    updateMonitor();
     notify();
 }
 
@@ -336,24 +369,32 @@ bool VPNService::adoptRunningTunnel()
         return false;
     if (!m_usque->adoptRunningClient()) {
         removeTunnelRoutes(); // left by a tunnel that ended while no window watched
-        startDetached(settleEarlierBlock(false), lcTunnel, QStringLiteral("Looking for an earlier block"));
+        m_earlierBlock = EarlierBlock::withoutTunnel;
+        ++m_requests;
+        startDetached(reachGoal(), lcTunnel, QStringLiteral("Looking for an earlier block"));
         return false;
     }
+    // Not taken at its word: the client's own device is identified again, and the traffic is
+    // routed into it and checked, before it counts as connected. (An earlier run that quit
+    // while connecting left no notes, and may have routed nothing.)
     const auto notes = m_usque->clientNotes();
-    const auto interfaceName = notes.value(kNoteInterface).toString();
-    if (!interfaceName.isEmpty()) {
-        m_traffic.resume(interfaceName, {notes.value(kNoteBaselineSent).toString().toLongLong(),
-                                         notes.value(kNoteBaselineReceived).toString().toLongLong()});
-    }
+    const auto client = m_usque->clientProcess();
+    m_traffic.resume(client ? client->pid : 0, notes.value(kNoteInterface).toString(),
+                     {notes.value(kNoteBaselineSent).toString().toLongLong(),
+                      notes.value(kNoteBaselineReceived).toString().toLongLong()});
     m_usqueActive = true;
     if (const auto failure = routeIntoTunnel(true)) {
-        // Its traffic would not (all) go through it: it is taken down rather than called connected.
+        // Its traffic would not (all) go through it: our client is stopped and the user told,
+        // and a block the earlier run left holds until a deliberate Disconnect.
+        qCWarning(lcTunnel).noquote() << "the tunnel of an earlier run could not be routed:" << *failure;
         m_goal = Goal::down;
         m_errorMessage = failure;
+        m_earlierBlock = EarlierBlock::keep;
+        ++m_requests;
         startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking down a tunnel that could not be routed"));
         return true;
     }
-    startDetached(settleEarlierBlock(true), lcTunnel, QStringLiteral("Taking over the block"));
+    m_earlierBlock = EarlierBlock::withTunnel;
     m_goal = Goal::up;
     m_runningTunnel = m_wantedTunnel;
     enter(VPNState::connected);
@@ -364,6 +405,8 @@ bool VPNService::adoptRunningTunnel()
         keepTunnelNotes();
     }
     qCInfo(lcTunnel) << "carrying on with the tunnel client of an earlier run";
+    ++m_requests;
+    startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking over the block"));
     return true;
 }
 
@@ -385,12 +428,12 @@ QCoro::Task<> VPNService::connectDesktop()
         if (!self)
             throw StartAborted();
     }
-    m_traffic.noteInterfacesBeforeStart();
     co_await m_usque->connect();
     if (!self)
         throw StartAborted();
     m_usqueActive = true;
-    m_traffic.attachAfterStart();
+    const auto client = m_usque->clientProcess();
+    m_traffic.attachAfterStart(client ? client->pid : 0);
     for (int look = 0; look < m_timing.lateInterfaceLooks && !m_traffic.tunnelInterface()
                        && m_traffic.expectsNamedInterface();
          ++look) {
@@ -407,6 +450,9 @@ QCoro::Task<> VPNService::connectDesktop()
             if (!self)
                 throw StartAborted();
         }
+        co_await pointDnsIntoTunnel();
+        if (!self)
+            throw StartAborted();
         co_return;
     }
     // Connected would be a lie while traffic leaves outside the tunnel: the tunnel goes down
@@ -434,9 +480,8 @@ std::optional<QString> VPNService::routeIntoTunnel(bool adopting)
         return kNotRoutedMessage.arg(QStringLiteral("the tunnel's network adapter did not appear"));
     }
     if (!interfaceName || !m_usque) {
-        // Without a new interface of its own there is nothing to route into; the client runs
-        // in some other mode (a proxy), or its device could not be told apart.
-        qCWarning(lcTunnel) << "no tunnel interface found: traffic is left to the client's own routing";
+        // The client holds no tunnel device of its own: it runs in some other mode (a proxy).
+        qCWarning(lcTunnel) << "the client holds no tunnel interface: traffic is left to the client's own routing";
         return std::nullopt;
     }
     const auto peers = tunnelPeerAddressesInFile(m_usque->configPath());
@@ -447,6 +492,8 @@ std::optional<QString> VPNService::routeIntoTunnel(bool adopting)
                                << "routes added";
     if (routing.complete())
         return std::nullopt;
+    if (routing.clash)
+        return routing.error;
     return kNotRoutedMessage.arg(routing.error);
 }
 
@@ -477,6 +524,7 @@ QCoro::Task<> VPNService::blockOutsideTunnel(std::optional<QString> tunnelInterf
         peers.append(peer.toString());
     // Arguments kept out of the co_await expression: g++ 12 mishandles temporaries there.
     const auto executable = m_usque->findBinary().value_or(QString());
+    const bool repairing = m_firewall->needsRepair();
     const auto failure = co_await m_firewall->block(tunnelInterface, peers, executable);
     if (!self)
         co_return;
@@ -485,11 +533,10 @@ QCoro::Task<> VPNService::blockOutsideTunnel(std::optional<QString> tunnelInterf
         tell(m_firewall->canBlock() ? kNotBlockingMessage.arg(failure) : failure);
         co_return;
     }
-    if (!tunnelInterface)
-        co_return;
-    const auto dns = co_await m_firewall->pointDnsAtTunnel(*tunnelInterface);
-    if (self && !dns.isEmpty())
-        tell(kDnsNotInTunnelMessage.arg(dns));
+    if (repairing && m_firewall->takeRepairNotice())
+        tell(kBlockRestoredMessage);
+    else if (const auto limits = m_firewall->takeLimitsNotice(); !limits.isEmpty())
+        tell(limits);
 }
 
 QCoro::Task<> VPNService::liftBlock()
@@ -502,23 +549,88 @@ QCoro::Task<> VPNService::liftBlock()
         tell(kBlockNotLiftedMessage.arg(failure));
 }
 
-QCoro::Task<> VPNService::settleEarlierBlock(bool tunnelAdopted)
+QCoro::Task<> VPNService::settleBlock()
+{
+    if (!m_firewall)
+        co_return;
+    const bool tunnelUp = m_state == VPNState::connected && m_usqueActive;
+    if (!killSwitch() || (m_liftBlockWanted && !tunnelUp)) {
+        co_await liftBlock();
+        co_return;
+    }
+    if (tunnelUp) {
+        const auto tunnelInterface = m_traffic.tunnelInterface();
+        if (!blockHeld() || m_firewall->needsRepair() || m_firewall->blockedTunnel() != tunnelInterface)
+            co_await blockOutsideTunnel(tunnelInterface);
+    } else if (blockHeld() && m_firewall->needsRepair()) {
+        const std::optional<QString> noTunnel;
+        co_await blockOutsideTunnel(noTunnel);
+    }
+}
+
+QCoro::Task<> VPNService::pointDnsIntoTunnel()
+{
+    const auto tunnelInterface = m_traffic.tunnelInterface();
+    if (!m_firewall || !tunnelInterface)
+        co_return;
+    QPointer self(this);
+    const auto failure = co_await m_firewall->pointDnsAtTunnel(*tunnelInterface);
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        tell(kDnsNotInTunnelMessage.arg(failure));
+    co_await refreshDnsServers();
+}
+
+QCoro::Task<> VPNService::restoreDns()
 {
     if (!m_firewall)
         co_return;
     QPointer self(this);
-    if (tunnelAdopted && blockWanted()) {
-        // The block the earlier run left for this tunnel, asserted again with its DNS.
-        const auto tunnelInterface = m_traffic.tunnelInterface();
-        co_await blockOutsideTunnel(tunnelInterface);
+    const auto failure = co_await m_firewall->restoreDns();
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        qCWarning(lcTunnel).noquote() << "the resolver could not be put back:" << failure;
+    co_await refreshDnsServers();
+}
+
+QCoro::Task<> VPNService::refreshDnsServers()
+{
+    QPointer self(this);
+    const auto tunnelInterface =
+        m_state == VPNState::connected ? m_traffic.tunnelInterface() : std::optional<QString>();
+    const auto servers = co_await platform::resolversInUse(tunnelInterface);
+    if (!self || servers == m_dnsServers)
+        co_return;
+    m_dnsServers = servers;
+    notify();
+}
+
+QCoro::Task<> VPNService::settleEarlierBlock(EarlierBlock earlier)
+{
+    if (!m_firewall)
+        co_return;
+    QPointer self(this);
+    if (earlier == EarlierBlock::withTunnel) {
+        // The tunnel taken over gets its DNS again; the block the earlier run left for it is
+        // asserted by settleBlock() with the interface found now.
+        if (blockWanted())
+            co_await m_firewall->findEarlierBlock();
+        if (self)
+            co_await pointDnsIntoTunnel();
         co_return;
     }
     const bool found = co_await m_firewall->findEarlierBlock();
+    if (!self)
+        co_return;
+    // DNS an earlier run pointed at a tunnel that is gone comes back as it was.
+    co_await restoreDns();
     if (!self || !found)
         co_return;
     // The earlier run died while blocking: with auto-connect the tunnel is on its way back,
-    // and the block holds until it is.
-    if (!tunnelAdopted && killSwitch() && autoConnect())
+    // and the block holds until it is; a tunnel that could not be taken over keeps it too.
+    if (earlier == EarlierBlock::keep || (killSwitch() && autoConnect()))
         co_return;
     const auto failure = co_await m_firewall->lift();
     if (!self)
@@ -691,16 +803,15 @@ void VPNService::switchServerById(const QString &id)
 void VPNService::setKillSwitch(bool value)
 {
     m_settings.setKillSwitch(value);
-    if (!value) {
-        stopKillSwitchMonitor();
-        if (blockHeld())
-            startDetached(liftBlock(), lcTunnel, QStringLiteral("Lifting the block"));
-    } else if (m_state == VPNState::connected) {
-        startKillSwitchMonitor();
-        if (m_usqueActive)
-            startDetached(blockOutsideTunnel(m_traffic.tunnelInterface()), lcTunnel, QStringLiteral("Blocking"));
-    }
+    // Turned off, the tunnel is no longer watched (a loss goes unnoticed until the user acts);
+    // turned on while connected, it is watched again.
+    m_tunnelWatched = value && m_state == VPNState::connected;
+    updateMonitor();
     notify();
+    // The block follows through the sequencer, which alone changes it: turning the switch off
+    // and on again quickly ends as the last turn says.
+    ++m_requests;
+    startDetached(reachGoal(), lcTunnel, QStringLiteral("Applying the kill switch"));
 }
 
 void VPNService::setAutoConnect(bool value)
@@ -709,30 +820,45 @@ void VPNService::setAutoConnect(bool value)
     notify();
 }
 
-void VPNService::startKillSwitchMonitor()
+void VPNService::updateMonitor()
 {
-    stopKillSwitchMonitor();
-    if (m_usque && m_usque->binaryExists()) {
-        m_killSwitchTimer.start();
+    // It watches a tunnel of ours from each connect, whatever the setting (it also notices a
+    // loss with the switch off) until the switch is turned off, and a block while one stands.
+    const bool watchTunnel = m_state == VPNState::connected && m_tunnelWatched && m_usque && m_usque->binaryExists();
+    if (!m_disposed && (watchTunnel || blockHeld())) {
+        if (!m_killSwitchTimer.isActive())
+            m_killSwitchTimer.start();
         return;
     }
-    qCDebug(lcTunnel, "usque.exe not found \u2014 kill switch disabled");
-}
-
-void VPNService::stopKillSwitchMonitor()
-{
+    if (m_state == VPNState::connected && !watchTunnel)
+        qCDebug(lcTunnel, "usque.exe not found \u2014 kill switch disabled");
     m_killSwitchTimer.stop();
 }
 
 QCoro::Task<> VPNService::checkTunnel()
 {
-    if (m_state != VPNState::connected || m_sequencing)
+    if (m_sequencing)
         co_return; // a restart, a switch or a disconnect is under way
+    QPointer self(this);
+    // The block is checked, not remembered: one removed by another program (a flushed rule
+    // set, a restarted firewall service) is put back at once.
+    if (blockHeld()) {
+        const bool intact = co_await m_firewall->checkIntact();
+        if (!self)
+            co_return;
+        if (!intact && !m_sequencing) {
+            qCWarning(lcTunnel) << "the kill switch's block is gone or changed; putting it back";
+            ++m_requests;
+            co_await reachGoal();
+            co_return;
+        }
+    }
+    if (m_state != VPNState::connected || !m_tunnelWatched || m_sequencing)
+        co_return;
     bool tunnelThere = true;
     if (m_usqueActive) {
         tunnelThere = m_usque && m_usque->isConnected();
     } else if (warpCliPresent()) {
-        QPointer self(this);
         const auto status = co_await platform::runCommand(kWarpCli, kWarpStatusArguments);
         if (!self || !status.started)
             co_return; // the next check tries again
@@ -749,9 +875,11 @@ QCoro::Task<> VPNService::checkTunnel()
         m_goal = Goal::down;
         enter(VPNState::disconnected);
         Q_EMIT tunnelLost(TunnelLoss::down);
+        co_await restoreDns(); // the tunnel's resolver is out of reach without it
         co_return;
     }
     m_lost = true;
+    ++m_requests;
     co_await reachGoal();
 }
 
@@ -777,7 +905,7 @@ void VPNService::dispose()
 {
     m_disposed = true;
     stopTimers();
-    stopKillSwitchMonitor();
+    m_killSwitchTimer.stop();
 }
 
 void VPNService::connectTunnel()

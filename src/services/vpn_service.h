@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QStringList>
 #include <QVariantList>
 
 #include <chrono>
@@ -77,6 +78,9 @@ class VPNService : public QObject
     Q_PROPERTY(tavrine::ConnectionStats stats READ stats NOTIFY changed)
     Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY changed)
     Q_PROPERTY(bool autoConnect READ autoConnect NOTIFY changed)
+    // The resolvers the system sends names to now, read back from it (the tunnel's own while
+    // connected); empty until read.
+    Q_PROPERTY(QStringList dnsServers READ dnsServers NOTIFY changed)
 
 public:
     // `firewall` puts up the kill switch's block; without it nothing is ever blocked.
@@ -93,6 +97,7 @@ public:
     const ConnectionStats &stats() const { return m_stats; }
     bool killSwitch() const { return m_settings.killSwitch(); }
     bool autoConnect() const { return m_settings.autoConnect(); }
+    const QStringList &dnsServers() const { return m_dnsServers; }
     bool isSignedIn() const;
     // The sequencer is working: the tunnel is on its way up or down.
     bool isBusy() const { return m_sequencing; }
@@ -146,6 +151,13 @@ Q_SIGNALS:
 
 private:
     enum class Goal { down, up };
+    // What a start found of an earlier run, for the sequencer to settle first.
+    enum class EarlierBlock {
+        none,
+        withTunnel,    // its tunnel was taken over: the block and DNS are asserted for it
+        withoutTunnel, // nothing runs: a block it left is kept for auto-connect, else lifted
+        keep,          // its tunnel could not be taken over: a block it left holds
+    };
 
     QVariantList serverList() const;
     QVariant selectedServerValue() const;
@@ -176,20 +188,28 @@ private:
     // The kill switch's block. Each says in the window's notice what went wrong, if anything.
     bool blockWanted() const;
     bool blockHeld() const;
-    // Puts up the block (or replaces it with one that also lets the tunnel through) and, once
-    // the tunnel is known, points DNS at it.
+    // Puts up the block, or replaces it with one that also lets the tunnel through.
     [[nodiscard]] QCoro::Task<> blockOutsideTunnel(std::optional<QString> tunnelInterface);
     // Lifts the block and puts DNS back, if this run holds them.
     [[nodiscard]] QCoro::Task<> liftBlock();
+    // Brings the block where the kill switch and the tunnel want it once the sequencer has
+    // settled: up with the tunnel let through, kept without it, put back when found broken,
+    // lifted when the switch is off or a deliberate disconnect asked.
+    [[nodiscard]] QCoro::Task<> settleBlock();
     // A block an earlier run left: kept for a tunnel that is coming back, else lifted and said.
-    [[nodiscard]] QCoro::Task<> settleEarlierBlock(bool tunnelAdopted);
+    [[nodiscard]] QCoro::Task<> settleEarlierBlock(EarlierBlock earlier);
+    // Names go to the tunnel's resolver while it is up, whatever the kill switch says: a
+    // resolver on the local network would otherwise be reached outside the tunnel.
+    [[nodiscard]] QCoro::Task<> pointDnsIntoTunnel();
+    [[nodiscard]] QCoro::Task<> restoreDns();
+    [[nodiscard]] QCoro::Task<> refreshDnsServers();
     void tell(const QString &notice);
 
     void startTimers();
     void stopTimers();
     void updateStats();
-    void startKillSwitchMonitor();
-    void stopKillSwitchMonitor();
+    // Runs the monitor while there is something to watch: a tunnel of ours, or a block.
+    void updateMonitor();
     [[nodiscard]] QCoro::Task<> checkTunnel();
     void tunnelFoundLost();
 
@@ -212,6 +232,14 @@ private:
     quint64 m_runningTunnel = 0;
     bool m_sequencing = false;
     bool m_disposed = false;
+    // Every request, and every change the sequencer must act on, counts up by one.
+    quint64 m_requests = 0;
+    // A deliberate disconnect (or sign-out) asked: the block goes. Any other way down keeps it.
+    bool m_liftBlockWanted = false;
+    EarlierBlock m_earlierBlock = EarlierBlock::none;
+    // The monitor looks for a lost tunnel (from each connect until the kill switch is turned off).
+    bool m_tunnelWatched = false;
+    QStringList m_dnsServers;
     // The monitor found our tunnel gone; the sequencer brings it back.
     bool m_lost = false;
     // Restarts in a row whose tunnel died again soon after it came back.

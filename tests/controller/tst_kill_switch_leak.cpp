@@ -12,12 +12,20 @@
 //   client killed, the monitor's restart under way   none
 //   client killed, restarted                         none
 //   client killed, the restart failed                none; a Disconnect from there lifts it
+//   ... and a Connect from there fails too            none; likewise
+//   a location switch whose new client fails         none; likewise
+//   another program flushes the rule set             none: the block is back within a tick
 //   deliberate disconnect                            all, and no rule of ours is left
 //   the app killed (SIGKILL) while blocking          none, the rules still there
 //
 // The app that is killed is this test program run a second time as a small app (the real
-// controller, driver and firewall, connecting at its start). After it died, the next start
-// finds the block: it keeps it with the tunnel it takes over, or lifts it and says so once.
+// controller, driver and firewall, connecting at its start). After it died (or quit while its
+// client was still starting), the next start finds the block: it keeps it with the tunnel it
+// takes over once that is routed, keeps it while auto-connect brings the tunnel back (also
+// when that fails), or lifts it and says so once.
+//
+// Names go into the tunnel whenever it is up, also with the kill switch off: the system's
+// resolvers are the tunnel's, and a resolver on the local network is asked nothing.
 // Someone else's table is left exactly as it was throughout.
 
 #include "network_lab.h"
@@ -58,8 +66,18 @@ constexpr auto kLongGrace = 4s;
 constexpr int kStateChangeMs = 15000;
 constexpr int kProcessEndMs = 5000;
 const QString kTunnelNamePrefix = QStringLiteral("tvrnks");
-// The argument that makes this program the app that the test kills.
+// The argument that makes this program the app that the test kills, and how it ends.
 constexpr const char *kAppRole = "--be-the-app";
+constexpr const char *kQuitWhileConnecting = "quit-while-connecting";
+constexpr const char *kKillSwitchOff = "kill-switch-off";
+// The local network's resolvers, as a home router or DHCP would name them.
+const QString kBlockRestoredNotice =
+    QStringLiteral("Another program removed the kill switch's block; it has been put back.");
+// Ticks of the monitor watched for a notice said again.
+constexpr int kTicksWatched = 3;
+const QByteArray kLocalResolverFile = "nameserver 192.0.2.53\nnameserver 2001:db8:1::53\n";
+const QStringList kTunnelResolvers{QStringLiteral("1.1.1.1"), QStringLiteral("2606:4700:4700::1111")};
+constexpr auto kResolverFile = "/etc/resolv.conf"; // the namespace's own copy (own-network.sh)
 
 void useStandinWithPeerTraffic()
 {
@@ -102,16 +120,54 @@ int packetsOf(Probe kind)
     return kind == Probe::dns ? 2 : 1;
 }
 
+QByteArray resolverFileText()
+{
+    QFile file(QString::fromLatin1(kResolverFile));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeResolverFile(const QByteArray &text)
+{
+    QFile file(QString::fromLatin1(kResolverFile));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+QStringList resolverFileServers()
+{
+    QStringList servers;
+    for (const auto &line : resolverFileText().split('\n')) {
+        if (line.startsWith("nameserver "))
+            servers.append(QString::fromLatin1(line.mid(11).trimmed()));
+    }
+    return servers;
+}
+
 // The app the test kills: the controller with its driver and the real firewall connects at
-// once, says "connected" on standard output, and runs until it is killed.
+// once, says "connected" on standard output, and runs until it is killed. Told to quit while
+// connecting, it says "connecting" once its client runs and ends there (the client stays).
 int beTheApp(int argc, char *argv[])
 {
     tavrine::test::isolateUserFolders(); // the test's own folders: the next start reads them
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Tavrine"));
     app.setApplicationName(QStringLiteral("Tavrine"));
+    const auto options = app.arguments();
+    const bool quitWhileConnecting = options.contains(QLatin1String(kQuitWhileConnecting));
     tavrine::KillSwitchFirewall firewall;
-    ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+    auto usqueTiming = tavrine::test::quickUsqueTiming();
+    if (quitWhileConnecting)
+        usqueTiming.gracePeriod = kLongGrace;
+    ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), usqueTiming, &firewall);
+    if (options.contains(QLatin1String(kKillSwitchOff)))
+        fixture.vpn->setKillSwitch(false);
+    if (quitWhileConnecting) {
+        fixture.vpn->connectTunnel();
+        if (!QTest::qWaitFor([&] { return fixture.usque->holdsClient() && fixture.usque->isStarting(); }))
+            return 1;
+        std::printf("connecting\n");
+        std::fflush(stdout);
+        std::_Exit(0); // gone at once, as a quit is: its client is left running
+    }
     tavrine::test::waitFor(fixture.vpn->connect());
     if (fixture.vpn->state() != VPNState::connected || !firewall.blocking()) {
         std::printf("failed: %s\n", qPrintable(fixture.vpn->errorMessageText()));
@@ -131,6 +187,9 @@ enum class Stage {
     restarting,
     restarted,
     restartFailed,
+    retryFailed,
+    switchFailed,
+    blockFlushed,
     disconnectedAgain,
     appKilled,
 };
@@ -179,18 +238,21 @@ private:
         }
     }
 
-    // Starts this program as the app, connected with its block up; null on failure.
-    QProcess *startTheApp()
+    // Starts this program as the app, connected with its block up (or, with the options, as
+    // they say); null on failure.
+    QProcess *startTheApp(const QStringList &options = {})
     {
         m_app = std::make_unique<QProcess>();
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TAVRINE_TEST_KEEP_FOLDERS"), QStringLiteral("1"));
         m_app->setProcessEnvironment(environment);
         m_app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_app->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kAppRole)});
+        m_app->start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kAppRole)} + options);
+        const QByteArray expected =
+            options.contains(QLatin1String(kQuitWhileConnecting)) ? "connecting" : "connected";
         if (!QTest::qWaitFor([this] { return m_app->canReadLine() || m_app->state() == QProcess::NotRunning; },
                              kStateChangeMs)
-            || m_app->readLine().trimmed() != "connected") {
+            || m_app->readLine().trimmed() != expected) {
             qWarning("the app did not connect: %s", m_app->readAll().constData());
             return nullptr;
         }
@@ -202,6 +264,19 @@ private:
         ::kill(pid_t(m_app->processId()), SIGKILL);
         m_app->waitForFinished(kProcessEndMs);
     }
+
+    // Counts each text the window would show, once per appearance.
+    static void collectNotices(tavrine::VPNService &vpn, QStringList &notices)
+    {
+        QObject::connect(&vpn, &tavrine::VPNService::changed, &vpn, [&vpn, &notices] {
+            const auto text = vpn.errorMessageText();
+            if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
+                notices.append(text);
+        });
+    }
+
+    // The client's next start ends at once, as one with a broken identity or no rights does.
+    static void nextClientFails() { qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); }
 
     void killClientOf(ControllerFixture &fixture)
     {
@@ -225,6 +300,7 @@ private Q_SLOTS:
     {
         tavrine::test::resetStandinSwitches(m_scratch.filePath(QStringLiteral("clients.jsonl")));
         useStandinWithPeerTraffic();
+        m_resolverFileBefore = resolverFileText();
     }
 
     void cleanup()
@@ -239,7 +315,9 @@ private Q_SLOTS:
         QTRY_VERIFY(tavrine::test::liveClients(log).isEmpty());
         // Also the client's cgroup, which goes only once it is empty.
         QCOMPARE(tavrine::test::waitFor(tavrine::platform::liftBlock()), QString());
+        QCOMPARE(tavrine::test::waitFor(tavrine::platform::restoreDns(std::nullopt)), QString());
         QFile::remove(log);
+        QVERIFY(writeResolverFile(m_resolverFileBefore));
     }
 
     void cleanupTestCase()
@@ -263,6 +341,9 @@ private Q_SLOTS:
         QTest::addRow("client killed, restart under way") << Stage::restarting << false << true << false;
         QTest::addRow("client killed, restarted") << Stage::restarted << false << true << true;
         QTest::addRow("client killed, restart failed") << Stage::restartFailed << false << false << false;
+        QTest::addRow("client killed, restart failed, connect failed") << Stage::retryFailed << false << false << false;
+        QTest::addRow("location switch failed") << Stage::switchFailed << false << false << false;
+        QTest::addRow("rule set flushed by another program") << Stage::blockFlushed << false << true << true;
         QTest::addRow("deliberate disconnect") << Stage::disconnectedAgain << true << false << false;
         QTest::addRow("app killed while blocking") << Stage::appKilled << false << true << true;
     }
@@ -289,6 +370,7 @@ private Q_SLOTS:
             vpnTiming.killSwitchInterval = kMonitorNotYet;
         if (stage == Stage::restarting)
             usqueTiming.gracePeriod = kLongGrace;
+        QStringList notices; // outlives the controller, which tells it every change
         tavrine::KillSwitchFirewall firewall;
         std::optional<ControllerFixture> fixture;
         if (stage != Stage::appKilled) {
@@ -306,6 +388,7 @@ private Q_SLOTS:
             QVERIFY2(vpn.state() == VPNState::connected, qPrintable(vpn.errorMessageText()));
             QVERIFY(firewall.blocking());
             QSignalSpy lost(&vpn, &tavrine::VPNService::tunnelLost);
+            collectNotices(vpn, notices);
             switch (stage) {
             case Stage::killedBeforeCheck: {
                 // Its device and the routes into it went with it; the monitor has not noticed.
@@ -327,13 +410,43 @@ private Q_SLOTS:
                 QCOMPARE(vpn.state(), VPNState::connected);
                 break;
             case Stage::restartFailed:
-                qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // the restart's client ends at once
+            case Stage::retryFailed:
+                nextClientFails();
                 killClientOf(*fixture);
                 QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), kStateChangeMs);
                 QCOMPARE(lost.last().first().value<tavrine::TunnelLoss>(), tavrine::TunnelLoss::blocked);
                 QCOMPARE(vpn.state(), VPNState::disconnected);
                 QCOMPARE(vpn.errorMessageText(), QStringLiteral("Connection lost. Kill switch active."));
                 QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
+                if (stage == Stage::retryFailed) {
+                    // The user presses Connect, and it fails too: the block stays.
+                    tavrine::test::waitFor(vpn.connect());
+                    QCOMPARE(vpn.state(), VPNState::error);
+                }
+                break;
+            case Stage::switchFailed: {
+                // The old tunnel goes down, the new one never comes: the block stays.
+                const auto &servers = vpn.servers();
+                const auto other = std::find_if(servers.cbegin(), servers.cend(), [&vpn](const auto &server) {
+                    return server.id != vpn.selectedServerId();
+                });
+                QVERIFY(other != servers.cend());
+                nextClientFails();
+                tavrine::test::waitFor(vpn.switchServer(*other));
+                QCOMPARE(vpn.state(), VPNState::error);
+                QCOMPARE(vpn.selectedServerId(), other->id);
+                break;
+            }
+            case Stage::blockFlushed:
+                // Another program empties the whole rule set (ours and the bystander's): the
+                // monitor finds our table gone and puts it back at once, and says so once.
+                QVERIFY(tavrine::firewall::runNftScript("flush ruleset\n").ok);
+                QTRY_VERIFY_WITH_TIMEOUT(tavrine::firewall::ourTableExists(), kStateChangeMs);
+                QTRY_COMPARE(notices.count(kBlockRestoredNotice), 1);
+                m_bystander.reset(); // its table went with the rule set; made anew below
+                m_bystander = std::make_unique<tavrine::test::BystanderTable>();
+                QVERIFY(m_bystander->added());
+                QCOMPARE(vpn.state(), VPNState::connected);
                 break;
             case Stage::disconnectedAgain:
                 tavrine::test::waitFor(vpn.disconnect());
@@ -343,6 +456,11 @@ private Q_SLOTS:
             case Stage::connected:
             case Stage::appKilled:
                 break;
+            }
+            if (stage == Stage::blockFlushed) {
+                // Once back, it stays: the next ticks find it whole and say nothing more.
+                QTest::qWait(int(kTicksWatched * tavrine::test::quickVpnTiming().killSwitchInterval.count()));
+                QCOMPARE(notices.count(kBlockRestoredNotice), 1);
             }
         }
 
@@ -357,7 +475,7 @@ private Q_SLOTS:
             expectTrafficIntoTunnel();
         if (stage == Stage::restarting) // the probes saw the restart, not what came after it
             QCOMPARE(fixture->vpn->state(), VPNState::connecting);
-        if (stage == Stage::restartFailed) {
+        if (stage == Stage::restartFailed || stage == Stage::retryFailed || stage == Stage::switchFailed) {
             // Disconnect from there lifts the block that outlived the tunnel.
             tavrine::test::waitFor(fixture->vpn->disconnect());
             QVERIFY(!firewall.blocking());
@@ -368,23 +486,36 @@ private Q_SLOTS:
     }
 
     // After the app died while blocking, the next start finds the block: with the tunnel
-    // client still running it takes the tunnel over and keeps the block; without it, it keeps
-    // the block while auto-connect brings the tunnel back, and otherwise lifts it and says so once.
+    // client still running it takes the tunnel over and keeps the block (once the tunnel is
+    // routed: also one whose app quit while it was still starting); without it, it keeps the
+    // block while auto-connect brings the tunnel back (and when that fails), and otherwise
+    // lifts it and says so once.
     void nextStartFindsTheBlock_data()
     {
+        QTest::addColumn<bool>("quitWhileConnecting");
         QTest::addColumn<bool>("clientSurvives");
         QTest::addColumn<bool>("autoConnect");
-        QTest::addRow("client still runs: kept") << true << false;
-        QTest::addRow("client gone: lifted") << false << false;
-        QTest::addRow("client gone, auto-connect: kept until the tunnel is back") << false << true;
+        QTest::addColumn<bool>("autoConnectFails");
+        QTest::addRow("client still runs: kept") << false << true << false << false;
+        QTest::addRow("quit while connecting, client still runs: routed, kept") << true << true << false << false;
+        QTest::addRow("client gone: lifted") << false << false << false << false;
+        QTest::addRow("client gone, auto-connect: kept until the tunnel is back") << false << false << true << false;
+        QTest::addRow("client gone, auto-connect fails: kept") << false << false << true << true;
     }
 
     void nextStartFindsTheBlock()
     {
+        QFETCH(bool, quitWhileConnecting);
         QFETCH(bool, clientSurvives);
         QFETCH(bool, autoConnect);
-        QVERIFY(startTheApp());
-        killTheApp();
+        QFETCH(bool, autoConnectFails);
+        if (quitWhileConnecting) {
+            QVERIFY(startTheApp({QString::fromLatin1(kQuitWhileConnecting)}));
+            m_app->waitForFinished(kProcessEndMs);
+        } else {
+            QVERIFY(startTheApp());
+            killTheApp();
+        }
         if (!clientSurvives) {
             const auto log = qEnvironmentVariable("USQUE_STANDIN_LOG");
             tavrine::test::killClients(log);
@@ -396,35 +527,39 @@ private Q_SLOTS:
         ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
         fixture.vpn->setAutoConnect(autoConnect);
         QStringList notices;
-        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, fixture.vpn.get(), [&] {
-            const auto text = fixture.vpn->errorMessageText();
-            if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
-                notices.append(text);
-        });
+        collectNotices(*fixture.vpn, notices);
         // Before the notices go: turning it off reports a change.
         const auto autoConnectOff = qScopeGuard([&] { fixture.vpn->setAutoConnect(false); });
         QCOMPARE(fixture.vpn->adoptRunningTunnel(), clientSurvives);
         if (clientSurvives) {
             QCOMPARE(fixture.vpn->state(), VPNState::connected);
-            QTRY_VERIFY(firewall.blocking());
+            QTRY_VERIFY(firewall.blocking() && firewall.blockedTunnel().has_value());
             expectOutsideProbes(false);
             expectClientReachesPeer();
             expectTrafficIntoTunnel();
             QCOMPARE(notices, QStringList());
         } else if (autoConnect) {
             // Nothing leaks while the tunnel is on its way back: the connect that auto-connect
-            // makes after sign-in (made here directly) finds the block in place and keeps it.
+            // makes after sign-in (made here directly) finds the block in place and keeps it,
+            // whether it succeeds or fails.
             QTRY_VERIFY(firewall.blocking());
             QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
             expectOutsideProbes(false);
             QVERIFY(tavrine::firewall::ourTableExists());
+            if (autoConnectFails)
+                nextClientFails();
             tavrine::test::waitFor(fixture.vpn->connect());
-            QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
             QVERIFY(firewall.blocking());
             expectOutsideProbes(false);
-            expectClientReachesPeer();
-            expectTrafficIntoTunnel();
-            QCOMPARE(notices, QStringList());
+            if (autoConnectFails) {
+                QCOMPARE(fixture.vpn->state(), VPNState::error);
+                QVERIFY(tavrine::firewall::ourTableExists());
+            } else {
+                QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
+                expectClientReachesPeer();
+                expectTrafficIntoTunnel();
+                QCOMPARE(notices, QStringList());
+            }
         } else {
             QTRY_VERIFY(!tavrine::firewall::ourTableExists());
             QVERIFY(!firewall.blocking());
@@ -435,11 +570,62 @@ private Q_SLOTS:
         QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
 
+    // With the kill switch off nothing is blocked, but names still go into the tunnel while it
+    // is up: the local network's resolver (here: the link's, as a home router's would be) would
+    // otherwise be reached by its more specific route, outside the tunnel. The resolvers shown
+    // are read back from the system; after the disconnect the resolver file is as it was.
+    void namesGoIntoTheTunnelWithTheKillSwitchOff_data()
+    {
+        QTest::addColumn<bool>("takenOver");
+        QTest::addRow("connected") << false;
+        QTest::addRow("taken over after a quit while connecting") << true;
+    }
+
+    void namesGoIntoTheTunnelWithTheKillSwitchOff()
+    {
+        QFETCH(bool, takenOver);
+        QVERIFY(writeResolverFile(kLocalResolverFile));
+        if (takenOver) {
+            QVERIFY(startTheApp({QString::fromLatin1(kQuitWhileConnecting), QString::fromLatin1(kKillSwitchOff)}));
+            m_app->waitForFinished(kProcessEndMs);
+        }
+        tavrine::KillSwitchFirewall firewall;
+        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+        fixture.vpn->setKillSwitch(false);
+        if (takenOver)
+            QVERIFY(fixture.vpn->adoptRunningTunnel());
+        else
+            tavrine::test::waitFor(fixture.vpn->connect());
+        QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
+        QVERIFY(!tavrine::firewall::ourTableExists());
+        QTRY_COMPARE(resolverFileServers(), kTunnelResolvers);
+        QTRY_COMPARE(fixture.vpn->dnsServers(), kTunnelResolvers);
+
+        // What a program that asks the system's resolvers sends goes into the tunnel.
+        const auto tunnel = NetworkLab::routeDevice(lab::kFarHostV4);
+        QVERIFY2(tunnel.startsWith(kTunnelNamePrefix), qPrintable(tunnel));
+        QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV6), tunnel);
+        QVERIFY(m_network->resetArrivals());
+        const auto intoTunnel = NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets"));
+        QList<std::pair<Probe, QHostAddress>> queries;
+        for (const auto &server : resolverFileServers())
+            queries.append({Probe::dns, QHostAddress(server)});
+        NetworkLab::sendProbes(queries);
+        QTRY_VERIFY(NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets")) >= intoTunnel + 2);
+        QCOMPARE(m_network->arrivalsTo(lab::kResolverV4), 0);
+        QCOMPARE(m_network->arrivalsTo(lab::kResolverV6), 0);
+
+        tavrine::test::waitFor(fixture.vpn->disconnect());
+        QCOMPARE(resolverFileText(), kLocalResolverFile);
+        QTRY_COMPARE(fixture.vpn->dnsServers(), (QStringList{lab::kResolverV4.toString(), lab::kResolverV6.toString()}));
+    }
+
 private:
     std::unique_ptr<NetworkLab> m_network;
     QTemporaryDir m_scratch;
     std::unique_ptr<tavrine::test::BystanderTable> m_bystander;
     std::unique_ptr<QProcess> m_app;
+    QByteArray m_resolverFileBefore;
 };
 
 Q_IMPORT_QML_PLUGIN(TavrinePlugin)

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -80,10 +81,14 @@ QCoro::Task<HelperOutcome> runHelper(firewall::HelperCommand command)
         co_return HelperOutcome{-1, QStringLiteral("pkexec could not be started: ") + result.errorText};
     if (!result.finished)
         co_return HelperOutcome{-1, QStringLiteral("the firewall helper did not finish")};
+    // Any exit but success fails, whatever the helper printed; "absent" answers only a status.
     switch (result.exitCode) {
     case firewall::kHelperOk:
-    case firewall::kHelperAbsent:
         co_return HelperOutcome{result.exitCode, {}};
+    case firewall::kHelperAbsent:
+        if (command.action == firewall::HelperAction::status)
+            co_return HelperOutcome{result.exitCode, {}};
+        co_return HelperOutcome{result.exitCode, QStringLiteral("the firewall helper did not do what was asked")};
     case kPkexecDismissed:
     case kPkexecNotAuthorised:
         co_return HelperOutcome{result.exitCode, QStringLiteral("the system did not allow the firewall change")};
@@ -94,16 +99,40 @@ QCoro::Task<HelperOutcome> runHelper(firewall::HelperCommand command)
 
 } // namespace
 
+// Without a cgroup v2 hierarchy the tunnel client's packets cannot be told apart from anyone
+// else's, so the block opens the client's peers to every program (block_rules.h).
+QString blockLimits()
+{
+    if (firewall::locateClientCgroup())
+        return {};
+    return QStringLiteral("This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server's "
+                          "address stays reachable for every program on this computer, not only for the tunnel "
+                          "client. Everything else is blocked.");
+}
+
 FirewallCapability firewallCapability()
 {
     if (holdsNetAdmin())
-        return {FirewallAccess::inProcess, {}};
+        return {FirewallAccess::inProcess, {}, blockLimits()};
     if (QFileInfo(kHelperPath).isExecutable() && findOnSearchPath(QStringLiteral("pkexec")))
-        return {FirewallAccess::helper, {}};
+        return {FirewallAccess::helper, {}, blockLimits()};
     return {FirewallAccess::unavailable,
             QStringLiteral("Tavrine has no network-administrator rights here and its firewall helper "
-                           "is not installed.")};
+                           "is not installed."),
+            {}};
 }
+
+namespace {
+// Our table as nft listed it right after this run put it up or found it: the block is whole
+// while a listing reads the same.
+std::optional<std::string> g_blockListing;
+
+void rememberBlockListing()
+{
+    const auto listing = firewall::ourTableListing();
+    g_blockListing = listing.ok ? std::optional<std::string>(listing.output) : std::nullopt;
+}
+} // namespace
 
 QCoro::Task<QString> putUpBlock(TunnelBlock block)
 {
@@ -112,8 +141,12 @@ QCoro::Task<QString> putUpBlock(TunnelBlock block)
         request.tunnelInterface = block.tunnelInterface->toStdString();
     request.peers = stdStrings(block.peers);
     switch (firewallCapability().access) {
-    case FirewallAccess::inProcess:
-        co_return text(firewall::applyBlock(request));
+    case FirewallAccess::inProcess: {
+        const auto failure = text(firewall::applyBlock(request));
+        if (failure.isEmpty())
+            rememberBlockListing();
+        co_return failure;
+    }
     case FirewallAccess::helper: {
         firewall::HelperCommand command{firewall::HelperAction::block, request.tunnelInterface, request.peers, 0};
         co_return (co_await runHelper(command)).failure;
@@ -128,6 +161,7 @@ QCoro::Task<QString> liftBlock()
 {
     switch (firewallCapability().access) {
     case FirewallAccess::inProcess:
+        g_blockListing.reset();
         co_return text(firewall::liftBlock());
     case FirewallAccess::helper:
         co_return (co_await runHelper({firewall::HelperAction::lift, std::nullopt, {}, 0})).failure;
@@ -140,8 +174,12 @@ QCoro::Task<QString> liftBlock()
 QCoro::Task<std::optional<bool>> blockInPlace()
 {
     switch (firewallCapability().access) {
-    case FirewallAccess::inProcess:
-        co_return firewall::ourTableExists();
+    case FirewallAccess::inProcess: {
+        const bool exists = firewall::ourTableExists();
+        if (exists)
+            rememberBlockListing();
+        co_return exists;
+    }
     case FirewallAccess::helper: {
         const auto outcome = co_await runHelper({firewall::HelperAction::status, std::nullopt, {}, 0});
         if (!outcome.failure.isEmpty())
@@ -152,6 +190,16 @@ QCoro::Task<std::optional<bool>> blockInPlace()
         break;
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> blockIntact()
+{
+    if (firewallCapability().access != FirewallAccess::inProcess)
+        co_return co_await blockInPlace(); // the helper can tell only whether it is there
+    const auto listing = firewall::ourTableListing();
+    if (!listing.ok)
+        co_return false; // gone (or another program's table of the same name is in its way)
+    co_return !g_blockListing || *g_blockListing == listing.output;
 }
 
 QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
@@ -182,6 +230,35 @@ QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface)
         break;
     }
     co_return QString();
+}
+
+QCoro::Task<QStringList> resolversInUse(std::optional<QString> tunnelInterface)
+{
+    QStringList servers;
+    const auto add = [&servers](const QString &word) {
+        // resolvectl may name a server's port, interface or TLS name: "1.1.1.1:53%5#one.one.one.one".
+        const auto address = QHostAddress(word.section(QLatin1Char('#'), 0, 0).section(QLatin1Char('%'), 0, 0));
+        if (!address.isNull() && !servers.contains(address.toString()))
+            servers.append(address.toString());
+    };
+    if (firewall::resolvedRuns()) {
+        QStringList arguments{QStringLiteral("dns")};
+        if (tunnelInterface)
+            arguments.append(*tunnelInterface);
+        const auto result = co_await runCommand(QStringLiteral("/usr/bin/resolvectl"), arguments);
+        // "Global: 1.1.1.1", "Link 5 (tun0): 1.1.1.1 2606:4700:4700::1111"
+        for (const auto &line : result.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const auto colon = line.indexOf(QLatin1String(": "));
+            if (colon < 0)
+                continue;
+            for (const auto &word : line.mid(colon + 2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                add(word);
+        }
+        co_return servers;
+    }
+    for (const auto &server : firewall::resolverFileServers())
+        add(QString::fromStdString(server));
+    co_return servers;
 }
 
 // ---- the client's cgroup ----

@@ -198,6 +198,31 @@ std::optional<QString> tunnelInterfaceLabel()
     return std::nullopt;
 }
 
+std::optional<QString> tunnelInterfaceHeldBy(qint64 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const auto process = QStringLiteral("/proc/%1").arg(pid);
+    const auto descriptors = QDir(process + QStringLiteral("/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const auto &descriptor : descriptors) {
+        if (QFile::symLinkTarget(process + QStringLiteral("/fd/") + descriptor) != QLatin1String("/dev/net/tun"))
+            continue;
+        // The TUN driver names the interface a descriptor is attached to: "iff:\t<name>".
+        QFile info(process + QStringLiteral("/fdinfo/") + descriptor);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const auto lines = info.readAll().split('\n'); // a /proc file reports no size: read whole
+        for (const auto &line : lines) {
+            if (line.startsWith("iff:")) {
+                const auto name = QString::fromLocal8Bit(line.mid(4).trimmed());
+                if (!name.isEmpty() && QFileInfo::exists(QStringLiteral("/sys/class/net/") + name))
+                    return name;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 QString decodeCommandOutput(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes);

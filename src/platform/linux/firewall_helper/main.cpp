@@ -104,6 +104,9 @@ int run(const HelperCommand &command)
     case HelperAction::status:
         return ourTableExists() ? kHelperOk : kHelperAbsent;
     case HelperAction::dnsSet:
+        // Only the tunnel that our block lets through: no other link's resolvers are ours to change.
+        if (ourTableListing().output.find("oifname \"" + *command.tunnelInterface + "\" accept") == std::string::npos)
+            return fail(*command.tunnelInterface + " is not the tunnel that the block lets through");
         if (auto problem = setTunnelDns(*command.tunnelInterface); !problem.empty())
             return fail(problem);
         return kHelperOk;
