@@ -2,7 +2,7 @@
 
 #include "models/vpn_models.h"
 #include "platform/instance_socket.h"
-#include "services/instance_protocol.h"
+#include "services/desktop/instance_protocol.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>

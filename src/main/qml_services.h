@@ -3,10 +3,10 @@
 // QML sees the services the root created as singletons of the module "Tavrine". The root
 // sets each instance before the first QML file loads; QML never owns them.
 
-#include "services/account_service.h"
-#include "services/kill_switch_firewall.h"
-#include "services/update_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/updates/update_service.h"
+#include "services/tunnel/vpn_service.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,12 +1,12 @@
 #include "main/tavrine_app.h"
 
 #include "main/qml_services.h"
-#include "services/account_service.h"
-#include "services/api_service.h"
-#include "services/kill_switch_firewall.h"
-#include "services/update_service.h"
-#include "services/usque_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/api/api_service.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/updates/update_service.h"
+#include "services/tunnel/usque_service.h"
+#include "services/tunnel/vpn_service.h"
 
 #include <QQuickWindow>
 #include <QTimer>

@@ -4,10 +4,10 @@
 // then update, then connection controller), binds the controller to the account service,
 // makes them reachable from QML and shows the main window.
 
-#include "services/api_service.h"
-#include "services/update_service.h"
-#include "services/usque_service.h"
-#include "services/vpn_service.h"
+#include "services/api/api_service.h"
+#include "services/updates/update_service.h"
+#include "services/tunnel/usque_service.h"
+#include "services/tunnel/vpn_service.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>

@@ -1,8 +1,8 @@
 #include "screens/connect_tab_model.h"
 
 #include "platform/platform.h"
-#include "services/detached_task.h"
-#include "services/log_categories.h"
+#include "services/core/detached_task.h"
+#include "services/logging/log_categories.h"
 
 namespace tavrine {
 

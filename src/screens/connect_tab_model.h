@@ -5,9 +5,9 @@
 // statistics card shows, whether the tab says that traffic is blocked, and what the buttons
 // and the location picker do.
 
-#include "services/account_service.h"
-#include "services/kill_switch_firewall.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/tunnel/vpn_service.h"
 
 #include <QObject>
 #include <QPointer>

@@ -14,10 +14,10 @@
 
 #include "build_settings.h"
 #include "main/tavrine_app.h"
-#include "services/account_service.h"
-#include "services/credential_store.h"
-#include "services/kill_switch_firewall.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/account/credential_store.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/tunnel/vpn_service.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 
 #include "screen_fixture.h"
 
-#include "services/kill_switch_firewall.h"
-#include "services/server_catalogue.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/locations/server_catalogue.h"
 #include "theme/app_theme.h"
 #include "widgets/world_map.h"
 

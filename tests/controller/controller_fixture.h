@@ -9,13 +9,13 @@
 #include "wait_for.h"
 
 #include "platform/platform.h"
-#include "services/account_service.h"
-#include "services/api_service.h"
-#include "services/credential_store.h"
-#include "services/kill_switch_firewall.h"
-#include "services/preferences.h"
-#include "services/usque_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/api/api_service.h"
+#include "services/account/credential_store.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/core/preferences.h"
+#include "services/tunnel/usque_service.h"
+#include "services/tunnel/vpn_service.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -37,7 +37,7 @@
 
 #include "nft_session.h"
 #include "platform/firewall.h"
-#include "services/kill_switch_firewall.h"
+#include "services/tunnel/kill_switch_firewall.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

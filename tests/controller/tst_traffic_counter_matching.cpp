@@ -6,7 +6,7 @@
 #include "network_lab.h"
 #include "test_environment.h"
 
-#include "services/traffic_counter.h"
+#include "services/tunnel/traffic_counter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -7,9 +7,9 @@
 
 #include "controller_fixture.h"
 
-#include "services/detached_task.h"
-#include "services/log_categories.h"
-#include "services/session_flow.h"
+#include "services/core/detached_task.h"
+#include "services/logging/log_categories.h"
+#include "services/account/session_flow.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 
 #include "controller_fixture.h"
 
-#include "services/server_catalogue.h"
-#include "services/warp_status.h"
+#include "services/locations/server_catalogue.h"
+#include "services/tunnel/warp_status.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 
 #include "main/desktop_session.h"
 #include "platform/instance_socket.h"
-#include "services/instance_commands.h"
-#include "services/instance_server.h"
+#include "services/desktop/instance_commands.h"
+#include "services/desktop/instance_server.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
