@@ -11,3 +11,5 @@ foreach(_family PublicSans Archivo JetBrainsMono)
         list(APPEND TAVRINE_FONT_FILES "${_file}")
     endforeach()
 endforeach()
+# Their licences (SIL Open Font License), which the packages ship with the fonts.
+file(GLOB TAVRINE_FONT_LICENSES "${TAVRINE_FONTS_DIR}/licenses/*-OFL.txt")

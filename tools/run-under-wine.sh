@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs one Windows console program under Wine, headless, in a Wine prefix of its own. The first
-# run creates the prefix (wineboot, about half a minute); later runs reuse it. Afterwards every
-# Wine process of that prefix is ended, so nothing outlives the run.
+# Runs one Windows console program under Wine, headless, in a Wine prefix of its own. Without
+# --prefix the prefix is a new temporary folder (wineboot makes it in about 20 s), removed
+# afterwards whatever the outcome; with --prefix the first run creates that folder and later
+# runs reuse it. Afterwards every Wine process of that prefix is ended, so nothing outlives
+# the run.
 #
-# Usage: run-under-wine.sh --wine <wine64> --prefix <folder> <program.exe> [arguments...]
+# Usage: run-under-wine.sh --wine <wine64> [--prefix <folder>] <program.exe> [arguments...]
 set -euo pipefail
 
 wine=
@@ -19,9 +21,14 @@ if [ -z "$wine" ] || ! [ -x "$wine" ]; then
     echo "Wine not found ('$wine'): install wine64 (tools/setup.sh does)." >&2
     exit 2
 fi
-[ -n "$prefix" ] && [ $# -ge 1 ] || { echo "usage: $0 --wine <wine64> --prefix <folder> <program.exe> [arguments...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 --wine <wine64> [--prefix <folder>] <program.exe> [arguments...]" >&2; exit 2; }
 wineserver="$(dirname "$wine")/wineserver"
 
+temporary=
+if [ -z "$prefix" ]; then
+    prefix=$(mktemp -d "${TMPDIR:-/tmp}/tavrine-wine.XXXXXX")
+    temporary=$prefix
+fi
 mkdir -p "$prefix"
 export WINEPREFIX
 WINEPREFIX=$(cd "$prefix" && pwd)
@@ -31,7 +38,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # No window system: console programs only, and nothing waits for an X server.
 unset DISPLAY WAYLAND_DISPLAY
 
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+finish() {
+    "$wineserver" -k >/dev/null 2>&1 || true
+    "$wineserver" -w >/dev/null 2>&1 || true
+    [ -z "$temporary" ] || rm -rf "$temporary"
+}
+trap finish EXIT
+# A time-out or Ctrl+C still removes the prefix.
+trap 'exit 143' TERM INT
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     started=$(date +%s)

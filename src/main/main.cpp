@@ -1,9 +1,11 @@
 // Entry point of the Tavrine VPN desktop client.
 
 #include "build_settings.h"
+#include "platform/platform.h"
 #include "main/command_line.h"
 #include "main/desktop_session.h"
 #include "main/frame_watch.h"
+#include "main/maintenance.h"
 #include "main/tavrine_app.h"
 #include "services/logging/app_log.h"
 #include "services/api/tls_trust.h"
@@ -47,6 +49,7 @@ void describeApplication(QCommandLineParser &parser)
     parser.addOption(kQuitAfterFirstFrame);
     parser.addOption(kMinimized);
     tavrine::command_line::describe(parser);
+    tavrine::maintenance::describe(parser);
 }
 
 // --help and --version must work without a display, so they are answered before any window
@@ -68,6 +71,7 @@ int main(int argc, char *argv[])
 {
     QCommandLineParser parser;
     if (asksOnlyForInformation(argc, argv)) {
+        tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
         describeApplication(parser);
         parser.process(application); // prints and exits
@@ -77,8 +81,17 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (tavrine::maintenance::isAsked(arguments)) {
+        // The uninstaller's requests: answered on the console, no window system.
+        tavrine::platform::useParentConsole();
+        QCoreApplication application(argc, argv);
+        describeApplication(parser);
+        parser.process(application);
+        return tavrine::maintenance::run(parser);
+    }
     if (tavrine::command_line::isCommand(arguments)) {
         // A command for the running instance: answered on the console, no window system.
+        tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
         describeApplication(parser);
         return tavrine::command_line::run(parser, QCoreApplication::arguments());

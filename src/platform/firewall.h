@@ -9,7 +9,8 @@
 // that it enters before it runs. DNS goes to 1.1.1.1 through systemd-resolved, or the resolver
 // file is taken over and put back exactly.
 // Windows: our own WFP provider and sublayer with persistent filters (they outlive the app,
-// so a crash keeps the block); the client's traffic is recognised by its executable's app ID.
+// so a crash keeps the block); the client's traffic is recognised by its executable's app ID,
+// and a block is refused when that ID cannot be had.
 //
 // Every operation reports failure as a text for the user and never throws.
 
@@ -44,8 +45,10 @@ FirewallCapability firewallCapability();
 
 struct TunnelBlock
 {
-    // The tunnel's interface once it is known; until then only the client's own traffic and
-    // the link's upkeep (DHCP, IPv6 discovery) leave the machine.
+    // The tunnel's interface once it is known, by its name in networkInterfaces() (Windows: the
+    // LUID-based name); until then only the client's own traffic and the link's upkeep (DHCP,
+    // IPv6 discovery) leave the machine. Named but not there, the block is refused: the one in
+    // place stays.
     std::optional<QString> tunnelInterface;
     // The client's peers as literal addresses; empty when not known.
     QStringList peers;
@@ -57,6 +60,9 @@ struct TunnelBlock
 [[nodiscard]] QCoro::Task<QString> putUpBlock(TunnelBlock block);
 // Removes the block, ours only; nothing to do is success.
 [[nodiscard]] QCoro::Task<QString> liftBlock();
+// Everything of ours in the firewall, for the uninstaller: the kill switch's block (Windows: and
+// the filters standing in for unreachable routes), and DNS put back. Nothing to do is success.
+[[nodiscard]] QCoro::Task<QString> liftEveryBlock();
 // Whether our block is in place now (also one an earlier run left); nothing when it cannot be
 // told (no rights).
 [[nodiscard]] QCoro::Task<std::optional<bool>> blockInPlace();
@@ -65,7 +71,8 @@ struct TunnelBlock
 [[nodiscard]] QCoro::Task<std::optional<bool>> blockIntact();
 
 // Names are resolved by 1.1.1.1 through the tunnel from now on (and by 2606:4700:4700::1111
-// where the tunnel carries IPv6) / as before again.
+// where the tunnel carries IPv6) / as before again. The interface goes by its name in
+// networkInterfaces().
 [[nodiscard]] QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface);
 [[nodiscard]] QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface);
 // The resolvers the system sends names to now, as it reports them: the tunnel's own when it is

@@ -28,4 +28,10 @@ bool setLaunchAtLogin(bool enabled, const QString &program);
 // the Task Scheduler on Windows ("Task Scheduler Library\Tavrine VPN (S-1-5-21-...)").
 QString launchAtLoginLocation();
 
+// The uninstaller's sweep: removes the entries of every user this process can reach (Windows:
+// every "Tavrine VPN (...)" task of the root folder, which an elevated process sees for all
+// users, and this user's old Run value; Linux: this user's autostart entry). False when one
+// could not be removed.
+bool removeLaunchAtLoginEverywhere();
+
 } // namespace tavrine::platform

@@ -15,6 +15,13 @@ class QProcess;
 
 namespace tavrine::platform {
 
+// Lets what the program prints on the command line (--help, --version, the commands, the
+// uninstaller's switches) reach the shell it was started from. Windows: a window program has no
+// console of its own, so it writes to its parent's console when there is one (output already
+// sent to a file or a pipe stays there), and Qt's parser prints rather than showing a message
+// box. Linux: nothing to do.
+void useParentConsole();
+
 // "windows", "linux" or "macos": sent to the backend as the device's platform and name.
 QString platformName();
 
@@ -58,9 +65,18 @@ bool requestProcessStop(const ProcessIdentity &process);
 // creation time matches). False when it could not be ended (or was already gone).
 bool killProcess(const ProcessIdentity &process);
 
-// Lets each system prepare the tunnel client's process before it starts (Windows: what the stop
-// request needs to reach a console program).
-void prepareTunnelClientProcess(QProcess &process);
+// Lets each system prepare the tunnel client's process before it starts: what the stop request
+// needs to reach a console program (Windows), and its error output appended to `errorLogPath`
+// in true append mode, every write at the file's end as it is then, so that the log can be
+// emptied in place while the client writes (Linux: O_APPEND; Windows: a handle with
+// FILE_APPEND_DATA only, where Qt's own redirection would keep writing at its old offset).
+void prepareTunnelClientProcess(QProcess &process, const QString &errorLogPath);
+
+// The program to run as `warp-cli`, the WARP service's command-line client. Windows: its full
+// path in WARP's install folder under Program Files when it is there, else empty (nothing is
+// run): this program runs elevated, and a bare name would be looked for in its own folder and
+// the working folder first. Linux: "warp-cli", looked for on PATH when it is run.
+QString warpCliProgram();
 
 // Base folder for per-user application data (Windows: the known folder LocalAppData; Linux:
 // XDG_DATA_HOME, then $HOME/.local/share, else the working folder). Windows: empty when the

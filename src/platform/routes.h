@@ -9,7 +9,10 @@
 // protocol number of our own ("proto 116" in `ip route`), and every removal names it, so a
 // removal can only ever take a route this application added.
 // Windows: the IP Helper API (GetBestRoute2, CreateIpForwardEntry2, DeleteIpForwardEntry2);
-// interfaces go by the LUID-based names that networkInterfaceNames() lists.
+// interfaces go by the LUID-based names that networkInterfaces() lists. Windows' routing table
+// refuses unreachable routes; one is made of persistent firewall filters of ours instead
+// (platform/windows/wfp/), which block the prefix except towards the more specific routes in
+// the table when it is added, as a route look-up would have chosen them over it.
 
 #include <QHostAddress>
 #include <QString>
@@ -24,7 +27,7 @@ struct Route
     int prefixLength = 0;
     QHostAddress gateway;   // null: straight onto the interface (a point-to-point tunnel)
     QString interfaceName;  // empty for an unreachable route
-    bool unreachable = false; // traffic that matches goes nowhere and fails at once (Linux only)
+    bool unreachable = false; // traffic that matches goes nowhere and fails at once
 
     bool operator==(const Route &other) const
     {

@@ -8,6 +8,7 @@
 
 #include "main/desktop_session.h"
 #include "platform/instance_socket.h"
+#include "platform/launch_at_login.h"
 #include "services/desktop/instance_commands.h"
 #include "services/desktop/instance_server.h"
 #include "theme/app_theme.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void connectSwitchAndDisconnect();
     void secondLaunchBringsTheWindowForward();
     void peerOfAnotherUserIsRefused();
+    void uninstallerRemovesLaunchAtLogin();
 
 private:
     // Runs `tavrine <arguments>` with this test's runtime folder, the event loop turning.
@@ -317,5 +319,23 @@ void CommandLineTest::peerOfAnotherUserIsRefused()
     QCOMPARE(requests, 1);
 }
 
+void CommandLineTest::uninstallerRemovesLaunchAtLogin()
+{
+    // The switch the uninstaller runs, in a configuration home of its own; no window opens.
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QVERIFY(platform::setLaunchAtLogin(true, QStringLiteral("/opt/tavrine/bin/tavrine")));
+    QVERIFY(platform::launchAtLoginEnabled());
+    const auto result = run({QStringLiteral("--remove-launch-at-login")});
+    const bool gone = !QFileInfo::exists(platform::launchAtLoginLocation());
+    qputenv("XDG_CONFIG_HOME", before);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringLiteral("No Launch at Login entry of Tavrine VPN is left.\n"));
+    QVERIFY(gone);
+}
+
 TAVRINE_TEST_MAIN(CommandLineTest, QApplication)
+
 #include "tst_command_line.moc"

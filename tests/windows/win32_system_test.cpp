@@ -119,6 +119,10 @@ void rightsAndFolders()
         check(isFolder(*local), "localAppDataFolder exists");
     }
 
+    const auto programFiles = programFilesFolder();
+    check(programFiles && endsWith(lower(*programFiles), L"\\program files") && isFolder(*programFiles),
+          "programFilesFolder is Program Files: " + narrow(programFiles.value_or(L"none")));
+
     const auto system = systemFolder();
     check(system.has_value(), "systemFolder answers");
     if (system) {
@@ -175,6 +179,43 @@ void interfaces()
     check(!networkInterface(L"ethernet_999999"), "networkInterface of a name that does not exist");
     check(!networkInterface(L""), "networkInterface of an empty name");
 
+    // One identity throughout: the LUID-based name leads to the LUID (the firewall's) and to
+    // the index (netsh's); an alias or a name of no interface leads nowhere.
+    for (const auto &entry : live) {
+        const auto luid = interfaceLuid(entry.name);
+        NET_LUID expected{};
+        ConvertInterfaceNameToLuidW(entry.name.c_str(), &expected);
+        check(luid && luid->Value == expected.Value, "interfaceLuid of " + narrow(entry.name));
+        NET_IFINDEX expectedIndex = 0;
+        ConvertInterfaceLuidToIndex(&expected, &expectedIndex);
+        const auto index = interfaceIndex(entry.name);
+        check(index && *index == expectedIndex && *index != 0,
+              "interfaceIndex of " + narrow(entry.name) + ": " + std::to_string(index.value_or(0)));
+    }
+    for (const wchar_t *name : {L"ethernet_999999", L"", L"Loopback Pseudo-Interface 1"}) {
+        check(!interfaceLuid(name) && !interfaceIndex(name),
+              "interfaceLuid and interfaceIndex find nothing for '" + narrow(name) + "'");
+    }
+
+    // The routing table, read by family: every row, each a prefix with no bits past its length.
+    for (const bool ipv6 : {false, true}) {
+        const auto prefixes = routePrefixes(ipv6);
+        MIB_IPFORWARD_TABLE2 *table = nullptr;
+        ULONG rows = 0;
+        if (GetIpForwardTable2(ipv6 ? AF_INET6 : AF_INET, &table) == NO_ERROR) {
+            rows = table->NumEntries;
+            FreeMibTable(table);
+        }
+        bool wellFormed = true;
+        for (const auto &prefix : prefixes) {
+            wellFormed = wellFormed && prefix.ipv6 == ipv6 && prefix.length >= 0 && prefix.length <= prefix.maxLength();
+            for (int bit = prefix.length; bit < prefix.maxLength(); ++bit)
+                wellFormed = wellFormed && !(prefix.address[std::size_t(bit / 8)] & (0x80 >> (bit % 8)));
+        }
+        check(prefixes.size() == rows && wellFormed, std::string("routePrefixes ") + (ipv6 ? "IPv6" : "IPv4") + ": "
+                                                         + std::to_string(prefixes.size()) + " routes, well formed");
+    }
+
     struct Ipv6Case
     {
         const char *name;
@@ -198,8 +239,72 @@ void interfaces()
         address.u.Byte[15] = c.last;
         check(isRoutableIpv6(address) == c.routable, std::string("isRoutableIpv6: ") + c.name);
     }
-    check(!interfaceHasRoutableIpv6(L"no adapter of this name"), "interfaceHasRoutableIpv6 of an adapter that does not exist");
+    check(!interfaceHasRoutableIpv6(L"ethernet_999999"), "interfaceHasRoutableIpv6 of an adapter that does not exist");
+    check(!interfaceHasRoutableIpv6(L"usque"), "interfaceHasRoutableIpv6 of an alias (not a LUID-based name)");
     check(!interfaceHasRoutableIpv6(L""), "interfaceHasRoutableIpv6 of an empty name");
+}
+
+// --- files -------------------------------------------------------------------------------------
+
+std::string fileBytes(const std::wstring &path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string bytes;
+    if (file == INVALID_HANDLE_VALUE)
+        return "(unreadable)";
+    char buffer[256];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool write(HANDLE file, const std::string &text)
+{
+    DWORD written = 0;
+    return WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
+}
+
+// Empties the file in place through a handle of its own, as the app's log keeper does.
+bool emptyInPlace(const std::wstring &path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool emptied = SetEndOfFile(file) != 0;
+    CloseHandle(file);
+    return emptied;
+}
+
+void appending()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    const std::wstring path = std::wstring(folder) + L"tavrine-append-test.log";
+    DeleteFileW(path.c_str());
+
+    const HANDLE log = openForAppending(path, true);
+    check(log != INVALID_HANDLE_VALUE, "openForAppending creates the file");
+    if (log == INVALID_HANDLE_VALUE)
+        return;
+    check(write(log, "first run\n") && fileBytes(path) == "first run\n", "openForAppending: a write lands in the file");
+    check(emptyInPlace(path), "the file is emptied in place by another handle while ours is open");
+    check(write(log, "later\n"), "openForAppending: writes on after that");
+    const auto bytes = fileBytes(path);
+    check(bytes == "later\n", "openForAppending: the write lands at the new end, no zeros before it ("
+                                  + std::to_string(bytes.size()) + " bytes)");
+    DWORD flags = 0;
+    check(GetHandleInformation(log, &flags) && (flags & HANDLE_FLAG_INHERIT), "openForAppending: inheritable when asked");
+    CloseHandle(log);
+
+    const HANDLE again = openForAppending(path, false);
+    check(write(again, "third\n") && fileBytes(path) == "later\nthird\n", "openForAppending keeps what the file holds");
+    check(GetHandleInformation(again, &flags) && !(flags & HANDLE_FLAG_INHERIT), "openForAppending: not inheritable unless asked");
+    CloseHandle(again);
+    DeleteFileW(path.c_str());
 }
 
 // --- processes -------------------------------------------------------------------------------
@@ -438,6 +543,20 @@ void logonTaskRoundTrip(const std::wstring &sid)
     check(!registerLogonTask(name, L"<Task><Command>A&B</Command></Task>"), "registerLogonTask refuses a broken definition");
     deleteLogonTask(name);
     check(logonTaskExists(name) == false, "no test task left behind");
+
+    // The uninstaller's sweep: every task of the prefix goes, whoever's, and nothing else.
+    const std::wstring prefix = L"Tavrine VPN win32_system_test sweep (";
+    const std::wstring other = L"Another program's task";
+    const auto xml = logonTaskXml(sid, program, L"--minimized");
+    check(registerLogonTask(prefix + sid + L")", xml) && registerLogonTask(prefix + L"S-1-5-21-1-2-3-1001)", xml)
+              && registerLogonTask(other, xml),
+          "two users' tasks of the prefix and one other task");
+    check(deleteLogonTasksNamedFrom(prefix) == 2, "deleteLogonTasksNamedFrom removes both of the prefix");
+    check(logonTaskExists(prefix + sid + L")") == false && logonTaskExists(prefix + L"S-1-5-21-1-2-3-1001)") == false,
+          "neither is left");
+    check(logonTaskExists(other) == true, "the other program's task stays");
+    check(deleteLogonTasksNamedFrom(prefix) == 0, "deleteLogonTasksNamedFrom with none left removes nothing");
+    deleteLogonTask(other);
 }
 
 // Removes a Run value of a test-only name that this test writes first.
@@ -479,6 +598,7 @@ int wmain(int argc, wchar_t **argv)
     decoding();
     rightsAndFolders();
     interfaces();
+    appending();
     processes();
     startAtLogin();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);

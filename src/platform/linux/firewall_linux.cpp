@@ -216,6 +216,14 @@ QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
     co_return firewallCapability().reason;
 }
 
+QCoro::Task<QString> liftEveryBlock()
+{
+    // The table is all there is of ours; DNS is put back for whichever link had it.
+    const auto block = co_await liftBlock();
+    const auto dns = co_await restoreDns(std::nullopt);
+    co_return block.isEmpty() ? dns : block;
+}
+
 QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface)
 {
     std::optional<std::string> name;

@@ -72,4 +72,9 @@ bool setLaunchAtLogin(bool enabled, const QString &program)
     return file.commit();
 }
 
+bool removeLaunchAtLoginEverywhere()
+{
+    return setLaunchAtLogin(false, QString());
+}
+
 } // namespace tavrine::platform

@@ -134,9 +134,19 @@ bool killProcess(const ProcessIdentity &process)
     return signalExactly(process, SIGKILL);
 }
 
-void prepareTunnelClientProcess(QProcess &)
+void prepareTunnelClientProcess(QProcess &process, const QString &errorLogPath)
 {
-    // Nothing to prepare: SIGTERM reaches the client wherever it runs.
+    // SIGTERM reaches the client wherever it runs; Qt opens the log with O_APPEND.
+    process.setStandardErrorFile(errorLogPath, QIODevice::Append);
+}
+
+void useParentConsole()
+{
+}
+
+QString warpCliProgram()
+{
+    return QStringLiteral("warp-cli");
 }
 
 QString userDataBaseFolder()

@@ -15,6 +15,9 @@ namespace {
 // administrator rights from there, so it did nothing; it is removed whenever the switch changes.
 constexpr wchar_t kOldRunValueName[] = L"Tavrine VPN";
 
+// Every user's task begins with this; the user's SID and a closing parenthesis follow.
+constexpr wchar_t kTaskNamePrefix[] = L"Tavrine VPN (";
+
 // What the Task Scheduler's window calls its root folder, where the task lives.
 const QString kTaskSchedulerRootFolder = QStringLiteral("Task Scheduler Library");
 
@@ -29,7 +32,7 @@ std::optional<LogonTask> logonTask()
     auto sid = win32::currentUserSid();
     if (!sid)
         return std::nullopt;
-    std::wstring name = L"Tavrine VPN (" + *sid + L")";
+    std::wstring name = kTaskNamePrefix + *sid + L")";
     return LogonTask{std::move(*sid), std::move(name)};
 }
 
@@ -63,6 +66,12 @@ bool setLaunchAtLogin(bool enabled, const QString &program)
         changed = win32::deleteLogonTask(task->name);
     }
     return changed && oldValueGone;
+}
+
+bool removeLaunchAtLoginEverywhere()
+{
+    const bool oldValueGone = win32::deleteCurrentUserRunValue(kOldRunValueName);
+    return win32::deleteLogonTasksNamedFrom(kTaskNamePrefix).has_value() && oldValueGone;
 }
 
 } // namespace tavrine::platform

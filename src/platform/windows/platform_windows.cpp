@@ -3,6 +3,7 @@
 #include "platform/windows/win32_system.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -25,6 +26,22 @@ std::optional<QString> findOnSearchPath(const QString &fileName)
     if (found.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(found);
+}
+
+void useParentConsole()
+{
+    qputenv("QT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES", "1");
+    win32::attachParentConsole();
+}
+
+QString warpCliProgram()
+{
+    const auto programFiles = win32::programFilesFolder();
+    if (!programFiles)
+        return {};
+    const auto path = QDir::toNativeSeparators(QString::fromStdWString(*programFiles)
+                                               + QStringLiteral("/Cloudflare/Cloudflare WARP/warp-cli.exe"));
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 QString userDataBaseFolder()

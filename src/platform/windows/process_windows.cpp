@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <memory>
+
 namespace tavrine::platform {
 
 namespace {
@@ -19,6 +21,28 @@ std::optional<std::uint32_t> windowsPid(qint64 pid)
         return std::nullopt;
     return std::uint32_t(pid);
 }
+
+// The log's handle for the client, closed when the last holder lets go or on request.
+class InheritableLog
+{
+public:
+    explicit InheritableLog(HANDLE handle) : m_handle(handle) {}
+    ~InheritableLog() { close(); }
+    InheritableLog(const InheritableLog &) = delete;
+    InheritableLog &operator=(const InheritableLog &) = delete;
+
+    bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return m_handle; }
+    void close()
+    {
+        if (isOpen())
+            CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+};
 
 } // namespace
 
@@ -57,13 +81,32 @@ bool killProcess(const ProcessIdentity &process)
     return id && win32::terminateProcess(*id, process.startTime);
 }
 
-void prepareTunnelClientProcess(QProcess &process)
+void prepareTunnelClientProcess(QProcess &process, const QString &errorLogPath)
 {
+    // The error output goes to the log through a handle of ours that may only append: Qt's own
+    // redirection opens the file for writing and moves to its end once, so after the log is
+    // emptied in place the client would write on at its old offset and the file would be
+    // padded with zeros up to there. Should the handle not open, Qt's redirection it is.
+    auto log = std::make_shared<InheritableLog>(win32::openForAppending(QDir::toNativeSeparators(errorLogPath).toStdWString(),
+                                                                        true));
+    if (log->isOpen())
+        process.setStandardErrorFile(QProcess::nullDevice()); // replaced by ours below
+    else
+        process.setStandardErrorFile(errorLogPath, QIODevice::Append);
+
     // Its own process group, so that requestProcessStop's Ctrl+Break reaches the client (and
     // whatever it starts) and nothing else. QProcess adds CREATE_NO_WINDOW itself when this
     // window program has no console, which gives the client a console without a window.
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) {
+    process.setCreateProcessArgumentsModifier([log](QProcess::CreateProcessArguments *arguments) {
         arguments->flags |= win32::kTunnelClientCreationFlags;
+        if (log->isOpen())
+            arguments->startupInfo->hStdError = log->handle();
+    });
+    // Once the client holds its own copy (or could not be started), ours is closed, so that no
+    // process started later inherits it.
+    QObject::connect(&process, &QProcess::stateChanged, &process, [log](QProcess::ProcessState state) {
+        if (state != QProcess::Starting)
+            log->close();
     });
 }
 

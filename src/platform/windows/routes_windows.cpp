@@ -1,5 +1,8 @@
 #include "platform/routes.h"
 
+#include "platform/windows/wfp/block_session.h"
+#include "platform/windows/win32_system.h"
+
 #include <winsock2.h>
 #include <ws2ipdef.h>
 #include <iphlpapi.h>
@@ -54,6 +57,56 @@ std::optional<NET_LUID> interfaceLuid(const QString &name)
     if (name.isEmpty() || ConvertInterfaceNameToLuidW(reinterpret_cast<const wchar_t *>(name.utf16()), &luid) != NO_ERROR)
         return std::nullopt;
     return luid;
+}
+
+// The route's destination in the form the Win32 side takes; nothing for a route that has none.
+std::optional<win32::IpPrefix> prefixOf(const Route &route)
+{
+    const bool v6 = route.network.protocol() == QAbstractSocket::IPv6Protocol;
+    win32::IpPrefix prefix;
+    prefix.ipv6 = v6;
+    prefix.length = route.prefixLength;
+    if (!isFamilyAddress(route.network) || route.prefixLength < 0 || route.prefixLength > prefix.maxLength())
+        return std::nullopt;
+    if (v6) {
+        const auto bytes = route.network.toIPv6Address();
+        std::memcpy(prefix.address.data(), bytes.c, 16);
+    } else {
+        const quint32 address = route.network.toIPv4Address();
+        prefix.address = {std::uint8_t(address >> 24), std::uint8_t(address >> 16), std::uint8_t(address >> 8),
+                          std::uint8_t(address)};
+    }
+    return prefix;
+}
+
+RouteChangeResult routeChange(const wfp::RouteBlockResult &result)
+{
+    switch (result.change) {
+    case wfp::RouteBlockChange::done: return {RouteChange::done, {}};
+    case wfp::RouteBlockChange::unchanged: return {RouteChange::unchanged, {}};
+    case wfp::RouteBlockChange::failed: break;
+    }
+    return {RouteChange::failed, QString::fromStdWString(result.error)};
+}
+
+// An unreachable route, which Windows' routing table does not have: our firewall filters block
+// the prefix instead, except towards the more specific routes in place now.
+RouteChangeResult addUnreachable(const Route &route)
+{
+    const auto prefix = prefixOf(route);
+    if (!prefix)
+        return {RouteChange::failed, QStringLiteral("not a route: ") + route.text()};
+    wfp::WindowsSystemCalls system;
+    return routeChange(wfp::addUnreachable(system, *prefix, win32::routePrefixes(prefix->ipv6)));
+}
+
+RouteChangeResult removeUnreachable(const Route &route)
+{
+    const auto prefix = prefixOf(route);
+    if (!prefix)
+        return {RouteChange::failed, QStringLiteral("not a route: ") + route.text()};
+    wfp::WindowsSystemCalls system;
+    return routeChange(wfp::removeUnreachable(system, *prefix));
 }
 
 RouteChangeResult failure(const Route &route, DWORD code)
@@ -111,7 +164,7 @@ std::optional<RouteLookup> lookUpRoute(const QHostAddress &destination)
 RouteChangeResult addRoute(const Route &route)
 {
     if (route.unreachable)
-        return {RouteChange::failed, QStringLiteral("unreachable routes are not available on Windows")};
+        return addUnreachable(route);
     const auto luid = interfaceLuid(route.interfaceName);
     if (!luid)
         return {RouteChange::failed, QStringLiteral("no interface ") + route.interfaceName};
@@ -129,7 +182,7 @@ RouteChangeResult addRoute(const Route &route)
 RouteChangeResult removeRoute(const Route &route)
 {
     if (route.unreachable)
-        return {RouteChange::unchanged, {}}; // never added here
+        return removeUnreachable(route);
     const auto luid = interfaceLuid(route.interfaceName);
     if (!luid)
         return {RouteChange::unchanged, {}}; // the interface is gone, and its routes with it

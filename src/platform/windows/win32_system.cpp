@@ -7,6 +7,9 @@
 #include <shlobj.h>
 #include <taskschd.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace tavrine::platform::win32 {
 
 namespace {
@@ -189,6 +192,50 @@ void appendEscapedXml(std::wstring &xml, std::wstring_view text)
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+// The names of the root folder's tasks, as the Task Scheduler lists them; nothing when it does
+// not (Wine's collection cannot count its tasks).
+std::optional<std::vector<std::wstring>> rootTaskNamesFromCollection(ComRef<ITaskFolder> &folder)
+{
+    ComRef<IRegisteredTaskCollection> tasks;
+    LONG count = 0;
+    if (FAILED(folder->GetTasks(TASK_ENUM_HIDDEN, tasks.out())) || FAILED(tasks->get_Count(&count)))
+        return std::nullopt;
+    std::vector<std::wstring> names;
+    for (LONG i = 1; i <= count; ++i) { // the collection counts from 1
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        ComRef<IRegisteredTask> task;
+        BSTR name = nullptr;
+        if (FAILED(tasks->get_Item(index, task.out())) || FAILED(task->get_Name(&name)) || !name)
+            return std::nullopt;
+        names.emplace_back(name, SysStringLen(name));
+        SysFreeString(name);
+    }
+    return names;
+}
+
+// The same names read from where the Task Scheduler keeps the root folder's tasks, one file
+// each: <System32>\Tasks. Readable by administrators.
+std::optional<std::vector<std::wstring>> rootTaskNamesFromStore()
+{
+    const auto system = systemFolder();
+    if (!system)
+        return std::nullopt;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW((*system + L"\\Tasks\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(std::vector<std::wstring>()) : std::nullopt;
+    std::vector<std::wstring> names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.emplace_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
 } // namespace
 
 std::wstring decodeOemText(std::string_view bytes)
@@ -202,6 +249,19 @@ std::wstring decodeCommandOutput(std::string_view bytes)
     bool valid = false;
     auto text = decode(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, valid);
     return valid ? text : decodeOemText(bytes);
+}
+
+bool attachParentConsole()
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output && output != INVALID_HANDLE_VALUE && GetFileType(output) != FILE_TYPE_UNKNOWN)
+        return false; // redirected: stays where it goes
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return false;
+    FILE *stream = nullptr;
+    _wfreopen_s(&stream, L"CONOUT$", L"w", stdout);
+    _wfreopen_s(&stream, L"CONOUT$", L"w", stderr);
+    return true;
 }
 
 std::optional<bool> processIsElevated()
@@ -225,6 +285,17 @@ std::optional<std::wstring> localAppDataFolder()
     if (SUCCEEDED(result) && path && *path)
         folder = std::wstring(path);
     CoTaskMemFree(path); // owed even when the call failed
+    return folder;
+}
+
+std::optional<std::wstring> programFilesFolder()
+{
+    PWSTR path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_ProgramFiles, KF_FLAG_DEFAULT, nullptr, &path);
+    std::optional<std::wstring> folder;
+    if (SUCCEEDED(result) && path && *path)
+        folder = std::wstring(path);
+    CoTaskMemFree(path);
     return folder;
 }
 
@@ -295,11 +366,32 @@ bool isRoutableIpv6(const IN6_ADDR &address)
     return bytes[0] != 0xff; // multicast
 }
 
-bool interfaceHasRoutableIpv6(std::wstring_view alias)
+std::optional<NET_LUID> interfaceLuid(std::wstring_view name)
 {
-    const std::wstring terminated(alias);
+    const std::wstring terminated(name);
     NET_LUID luid{};
-    if (terminated.empty() || ConvertInterfaceAliasToLuid(terminated.c_str(), &luid) != NO_ERROR)
+    if (terminated.empty() || ConvertInterfaceNameToLuidW(terminated.c_str(), &luid) != NO_ERROR)
+        return std::nullopt;
+    MIB_IF_ROW2 row{};
+    row.InterfaceLuid = luid;
+    if (GetIfEntry2(&row) != NO_ERROR)
+        return std::nullopt;
+    return luid;
+}
+
+std::optional<std::uint32_t> interfaceIndex(std::wstring_view name)
+{
+    const auto luid = interfaceLuid(name);
+    NET_IFINDEX index = 0;
+    if (!luid || ConvertInterfaceLuidToIndex(&*luid, &index) != NO_ERROR || index == 0)
+        return std::nullopt;
+    return std::uint32_t(index);
+}
+
+bool interfaceHasRoutableIpv6(std::wstring_view name)
+{
+    const auto luid = interfaceLuid(name);
+    if (!luid)
         return false;
     MIB_UNICASTIPADDRESS_TABLE *table = nullptr;
     if (GetUnicastIpAddressTable(AF_INET6, &table) != NO_ERROR)
@@ -307,10 +399,42 @@ bool interfaceHasRoutableIpv6(std::wstring_view alias)
     bool found = false;
     for (ULONG i = 0; i < table->NumEntries && !found; ++i) {
         const MIB_UNICASTIPADDRESS_ROW &row = table->Table[i];
-        found = row.InterfaceLuid.Value == luid.Value && isRoutableIpv6(row.Address.Ipv6.sin6_addr);
+        found = row.InterfaceLuid.Value == luid->Value && isRoutableIpv6(row.Address.Ipv6.sin6_addr);
     }
     FreeMibTable(table);
     return found;
+}
+
+std::vector<IpPrefix> routePrefixes(bool ipv6)
+{
+    MIB_IPFORWARD_TABLE2 *table = nullptr;
+    if (GetIpForwardTable2(ipv6 ? AF_INET6 : AF_INET, &table) != NO_ERROR)
+        return {};
+    std::vector<IpPrefix> prefixes;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const IP_ADDRESS_PREFIX &destination = table->Table[i].DestinationPrefix;
+        IpPrefix prefix;
+        prefix.ipv6 = ipv6;
+        prefix.length = destination.PrefixLength;
+        if (ipv6)
+            std::memcpy(prefix.address.data(), &destination.Prefix.Ipv6.sin6_addr, 16);
+        else
+            std::memcpy(prefix.address.data(), &destination.Prefix.Ipv4.sin_addr, 4);
+        prefixes.push_back(prefix);
+    }
+    FreeMibTable(table);
+    return prefixes;
+}
+
+HANDLE openForAppending(std::wstring_view path, bool inheritable)
+{
+    const std::wstring terminated(path);
+    SECURITY_ATTRIBUTES attributes{};
+    attributes.nLength = sizeof attributes;
+    attributes.bInheritHandle = inheritable ? TRUE : FALSE;
+    return CreateFileW(terminated.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::optional<ProcessRecord> runningProcess(std::uint32_t pid)
@@ -476,6 +600,30 @@ bool deleteLogonTask(std::wstring_view name)
         return false;
     const HRESULT result = folder->DeleteTask(path.get(), 0);
     return SUCCEEDED(result) || isNoSuchTask(result);
+}
+
+std::optional<int> deleteLogonTasksNamedFrom(std::wstring_view prefix)
+{
+    const ComApartment com;
+    ComRef<ITaskFolder> folder;
+    if (!com.usable() || !openTaskRootFolder(folder))
+        return std::nullopt;
+    // Named first, removed after: the collection is not walked while it changes.
+    auto names = rootTaskNamesFromCollection(folder);
+    if (!names)
+        names = rootTaskNamesFromStore();
+    if (!names)
+        return std::nullopt;
+    int removed = 0;
+    for (const auto &name : *names) {
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const OwnedBstr path(name);
+        if (!path || FAILED(folder->DeleteTask(path.get(), 0)))
+            return std::nullopt;
+        ++removed;
+    }
+    return removed;
 }
 
 bool deleteCurrentUserRunValue(std::wstring_view name)

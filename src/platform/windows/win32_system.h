@@ -12,6 +12,8 @@
 #include <iphlpapi.h>
 #include <netioapi.h>
 
+#include "platform/windows/ip_prefix.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,13 @@ std::wstring decodeOemText(std::string_view bytes);
 // it holds a byte above 0x7F.
 std::wstring decodeCommandOutput(std::string_view bytes);
 
+// --- console ---------------------------------------------------------------------------------
+
+// A window program started from a console writes to that console from now on (stdout and
+// stderr), unless its output already goes to a file or a pipe; nothing happens when there is
+// no such console. False when nothing changed.
+bool attachParentConsole();
+
 // --- rights and folders ----------------------------------------------------------------------
 
 // Whether this process runs with an elevated token (TokenElevation), which creating the
@@ -41,6 +50,10 @@ std::optional<bool> processIsElevated();
 // The user's local application-data folder (FOLDERID_LocalAppData), from the known-folder
 // API rather than an environment variable anyone can set; nothing when the system has none.
 std::optional<std::wstring> localAppDataFolder();
+
+// The 64-bit program files folder (FOLDERID_ProgramFiles, "C:\\Program Files"), from the
+// known-folder API; nothing when the system has none.
+std::optional<std::wstring> programFilesFolder();
 
 // The system folder (System32, GetSystemDirectoryW). The system's own commands are started from
 // there by full path: a bare name is looked for in this program's folder and the working folder
@@ -73,9 +86,31 @@ std::optional<NetworkInterface> networkInterface(std::wstring_view name);
 // only an address like this says that an adapter carries IPv6 traffic.
 bool isRoutableIpv6(const IN6_ADDR &address);
 
-// Whether the interface called `alias` ("usque") holds a routable IPv6 address now; false when
+// The LUID of the interface of that LUID-based name, only while the interface exists (the name
+// converts to a LUID whether or not it does); nothing otherwise.
+std::optional<NET_LUID> interfaceLuid(std::wstring_view name);
+
+// The interface index of the interface of that LUID-based name while it exists: what netsh's
+// name= takes besides the alias.
+std::optional<std::uint32_t> interfaceIndex(std::wstring_view name);
+
+// Whether the interface of that LUID-based name holds a routable IPv6 address now; false when
 // there is no such interface or the address table cannot be read.
-bool interfaceHasRoutableIpv6(std::wstring_view alias);
+bool interfaceHasRoutableIpv6(std::wstring_view name);
+
+// The destination prefixes of every route of one family in the routing table now; empty when
+// the table cannot be read.
+std::vector<IpPrefix> routePrefixes(bool ipv6);
+
+// --- files -----------------------------------------------------------------------------------
+
+// Opens (creating if need be) a file for appending only: the handle has FILE_APPEND_DATA and
+// not FILE_WRITE_DATA, so every write lands at the file's end as it is at that moment, also
+// after another handle has emptied the file. A handle opened for writing keeps its own
+// position instead and, after the file was emptied, writes there, leaving zeros before it.
+// Others may read, write and delete meanwhile. `inheritable`: a child process may be given it.
+// INVALID_HANDLE_VALUE on failure; the caller closes the handle.
+HANDLE openForAppending(std::wstring_view path, bool inheritable);
 
 // --- processes -------------------------------------------------------------------------------
 
@@ -131,6 +166,11 @@ bool registerLogonTask(std::wstring_view name, std::wstring_view xml);
 
 // Removes the task of that name; true when it is gone, also when there was none.
 bool deleteLogonTask(std::wstring_view name);
+
+// Removes every task in the root folder whose name begins with `prefix`, whoever's it is (an
+// elevated process sees every user's); the number removed, nothing when the Task Scheduler
+// cannot be asked or a task could not be removed.
+std::optional<int> deleteLogonTasksNamedFrom(std::wstring_view prefix);
 
 // Removes the value `name` under HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run;
 // true when it is gone, also when there was none.

@@ -10,8 +10,9 @@
 // route, which stays as it is, and less specific than the routes of the local network. First,
 // though, each of the client's own peers gets a host route along the way it is reached now, so
 // the tunnel's own packets do not loop into the tunnel. A tunnel that cannot carry a family
-// (it has no address of it) gets that family's halves as unreachable routes instead: its
-// traffic then fails at once rather than leaving outside the tunnel.
+// (it has no address of it) gets that family's halves as unreachable routes instead (on
+// Windows, firewall filters that stand in for them; see platform/routes.h): its traffic then
+// fails at once rather than leaving outside the tunnel.
 //
 // Routes are verified, not assumed: a route of the same prefix that is already there may lead
 // elsewhere (another VPN holding one half of the address space), so once routing is done, the

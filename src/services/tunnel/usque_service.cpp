@@ -292,9 +292,8 @@ QProcess *UsqueService::startClient(const QString &executable, platform::TunnelC
     // The client's output goes to its own file, never through our pipes: it may outlive us.
     m_runLogOffset = clientLog().beginRun();
     child->setStandardOutputFile(QProcess::nullDevice());
-    child->setStandardErrorFile(logPath(), QIODevice::Append);
     child->setStandardInputFile(QProcess::nullDevice());
-    platform::prepareTunnelClientProcess(*child);
+    platform::prepareTunnelClientProcess(*child, logPath());
     confinement.prepare(*child);
     m_lastExitCode = std::nullopt;
     watch(child);
