@@ -4,9 +4,8 @@
 // sets each instance before the first QML file loads; QML never owns them.
 
 #include "services/account/account_service.h"
-#include "services/tunnel/kill_switch_firewall.h"
 #include "services/updates/update_service.h"
-#include "services/tunnel/vpn_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -48,14 +47,6 @@ struct VPNServiceForeign : ServiceSingleton<VPNService>
     Q_GADGET
     QML_FOREIGN(tavrine::VPNService)
     QML_NAMED_ELEMENT(VPNService)
-    QML_SINGLETON
-};
-
-struct KillSwitchFirewallForeign : ServiceSingleton<KillSwitchFirewall>
-{
-    Q_GADGET
-    QML_FOREIGN(tavrine::KillSwitchFirewall)
-    QML_NAMED_ELEMENT(KillSwitchFirewall)
     QML_SINGLETON
 };
 

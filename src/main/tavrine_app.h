@@ -5,9 +5,10 @@
 // makes them reachable from QML and shows the main window.
 
 #include "services/api/api_service.h"
-#include "services/updates/update_service.h"
+#include "services/connection/vpn_service.h"
+#include "services/tunnel/connection_controller.h"
 #include "services/tunnel/usque_service.h"
-#include "services/tunnel/vpn_service.h"
+#include "services/updates/update_service.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -18,7 +19,9 @@ namespace tavrine {
 
 class AccountService;
 class ApiService;
+class ConnectionController;
 class KillSwitchFirewall;
+class TunnelControl;
 class UpdateService;
 class UsqueService;
 class VPNService;
@@ -30,6 +33,7 @@ struct TavrineAppOptions
     ApiServiceOptions api;
     UpdateServiceOptions update;
     UsqueTiming usque;
+    ConnectionTiming connection;
     VpnTiming vpn;
 };
 
@@ -48,7 +52,7 @@ public:
     AccountService &accountService() { return *m_accountService; }
     UpdateService &updateService() { return *m_updateService; }
     VPNService &vpnService() { return *m_vpnService; }
-    KillSwitchFirewall &killSwitchFirewall() { return *m_killSwitchFirewall; }
+    TunnelControl &tunnelControl() { return *m_tunnelControl; }
 
 private:
     ApiService *m_api = nullptr;
@@ -56,6 +60,8 @@ private:
     UpdateService *m_updateService = nullptr;
     UsqueService *m_usque = nullptr;
     KillSwitchFirewall *m_killSwitchFirewall = nullptr;
+    ConnectionController *m_controller = nullptr;
+    TunnelControl *m_tunnelControl = nullptr;
     VPNService *m_vpnService = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

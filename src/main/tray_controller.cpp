@@ -2,7 +2,7 @@
 
 #include "services/logging/log_categories.h"
 #include "services/core/preferences.h"
-#include "services/tunnel/vpn_service.h"
+#include "services/connection/vpn_service.h"
 #include "widgets/app_mark_icon.h"
 
 #include <QAction>

@@ -61,21 +61,9 @@ void ConnectTabModel::setAccountService(AccountService *service)
     Q_EMIT changed();
 }
 
-void ConnectTabModel::setFirewall(KillSwitchFirewall *firewall)
-{
-    if (firewall == m_firewall)
-        return;
-    if (m_firewall)
-        disconnect(m_firewall, nullptr, this, nullptr);
-    m_firewall = firewall;
-    if (firewall)
-        connect(firewall, &KillSwitchFirewall::blockingChanged, this, &ConnectTabModel::changed);
-    Q_EMIT changed();
-}
-
 bool ConnectTabModel::trafficBlocked() const
 {
-    if (!m_firewall || !m_firewall->blocking())
+    if (!m_vpn || !m_vpn->blocking())
         return false;
     switch (state()) {
     case VPNState::connecting:

@@ -9,7 +9,7 @@
 // its success still starts the connection.
 
 #include "services/account/account_service.h"
-#include "services/tunnel/vpn_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -37,6 +37,7 @@
 
 #include "nft_session.h"
 #include "platform/firewall.h"
+#include "services/core/connection_settings.h"
 #include "services/tunnel/kill_switch_firewall.h"
 
 #include <QCoreApplication>
@@ -157,7 +158,7 @@ int beTheApp(int argc, char *argv[])
     auto usqueTiming = tavrine::test::quickUsqueTiming();
     if (quitWhileConnecting)
         usqueTiming.gracePeriod = kLongGrace;
-    ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), usqueTiming, &firewall);
+    ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming, &firewall);
     if (options.contains(QLatin1String(kKillSwitchOff)))
         fixture.vpn->setKillSwitch(false);
     if (quitWhileConnecting) {
@@ -265,16 +266,6 @@ private:
         m_app->waitForFinished(kProcessEndMs);
     }
 
-    // Counts each text the window would show, once per appearance.
-    static void collectNotices(tavrine::VPNService &vpn, QStringList &notices)
-    {
-        QObject::connect(&vpn, &tavrine::VPNService::changed, &vpn, [&vpn, &notices] {
-            const auto text = vpn.errorMessageText();
-            if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
-                notices.append(text);
-        });
-    }
-
     // The client's next start ends at once, as one with a broken identity or no rights does.
     static void nextClientFails() { qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); }
 
@@ -364,13 +355,12 @@ private Q_SLOTS:
             QCOMPARE(tavrine::test::liveClients(qEnvironmentVariable("USQUE_STANDIN_LOG")).size(), 1);
         }
 
-        auto vpnTiming = tavrine::test::quickVpnTiming();
+        auto vpnTiming = tavrine::test::quickConnectionTiming();
         auto usqueTiming = tavrine::test::quickUsqueTiming();
         if (stage == Stage::killedBeforeCheck)
             vpnTiming.killSwitchInterval = kMonitorNotYet;
         if (stage == Stage::restarting)
             usqueTiming.gracePeriod = kLongGrace;
-        QStringList notices; // outlives the controller, which tells it every change
         tavrine::KillSwitchFirewall firewall;
         std::optional<ControllerFixture> fixture;
         if (stage != Stage::appKilled) {
@@ -388,7 +378,6 @@ private Q_SLOTS:
             QVERIFY2(vpn.state() == VPNState::connected, qPrintable(vpn.errorMessageText()));
             QVERIFY(firewall.blocking());
             QSignalSpy lost(&vpn, &tavrine::VPNService::tunnelLost);
-            collectNotices(vpn, notices);
             switch (stage) {
             case Stage::killedBeforeCheck: {
                 // Its device and the routes into it went with it; the monitor has not noticed.
@@ -442,7 +431,7 @@ private Q_SLOTS:
                 // monitor finds our table gone and puts it back at once, and says so once.
                 QVERIFY(tavrine::firewall::runNftScript("flush ruleset\n").ok);
                 QTRY_VERIFY_WITH_TIMEOUT(tavrine::firewall::ourTableExists(), kStateChangeMs);
-                QTRY_COMPARE(notices.count(kBlockRestoredNotice), 1);
+                QTRY_COMPARE(fixture->notices.count(kBlockRestoredNotice), 1);
                 m_bystander.reset(); // its table went with the rule set; made anew below
                 m_bystander = std::make_unique<tavrine::test::BystanderTable>();
                 QVERIFY(m_bystander->added());
@@ -459,8 +448,8 @@ private Q_SLOTS:
             }
             if (stage == Stage::blockFlushed) {
                 // Once back, it stays: the next ticks find it whole and say nothing more.
-                QTest::qWait(int(kTicksWatched * tavrine::test::quickVpnTiming().killSwitchInterval.count()));
-                QCOMPARE(notices.count(kBlockRestoredNotice), 1);
+                QTest::qWait(int(kTicksWatched * tavrine::test::quickConnectionTiming().killSwitchInterval.count()));
+                QCOMPARE(fixture->notices.count(kBlockRestoredNotice), 1);
             }
         }
 
@@ -485,30 +474,30 @@ private Q_SLOTS:
         QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
 
-    // After the app died while blocking, the next start finds the block: with the tunnel
-    // client still running it takes the tunnel over and keeps the block (once the tunnel is
-    // routed: also one whose app quit while it was still starting); without it, it keeps the
-    // block while auto-connect brings the tunnel back (and when that fails), and otherwise
-    // lifts it and says so once.
+    // After the app died while blocking, the next start finds the block and keeps it while the
+    // kill switch is on: with the tunnel client still running it takes the tunnel over (once
+    // the tunnel is routed: also one whose app quit while it was still starting); without it,
+    // the block holds until the tunnel is back, also when the next connect fails. With the
+    // kill switch turned off meanwhile, it lifts the block and says so once.
     void nextStartFindsTheBlock_data()
     {
         QTest::addColumn<bool>("quitWhileConnecting");
         QTest::addColumn<bool>("clientSurvives");
-        QTest::addColumn<bool>("autoConnect");
-        QTest::addColumn<bool>("autoConnectFails");
-        QTest::addRow("client still runs: kept") << false << true << false << false;
-        QTest::addRow("quit while connecting, client still runs: routed, kept") << true << true << false << false;
-        QTest::addRow("client gone: lifted") << false << false << false << false;
-        QTest::addRow("client gone, auto-connect: kept until the tunnel is back") << false << false << true << false;
-        QTest::addRow("client gone, auto-connect fails: kept") << false << false << true << true;
+        QTest::addColumn<bool>("killSwitch");
+        QTest::addColumn<bool>("connectFails");
+        QTest::addRow("client still runs: kept") << false << true << true << false;
+        QTest::addRow("quit while connecting, client still runs: routed, kept") << true << true << true << false;
+        QTest::addRow("client gone: kept until the tunnel is back") << false << false << true << false;
+        QTest::addRow("client gone, the connect fails: kept") << false << false << true << true;
+        QTest::addRow("client gone, kill switch off: lifted") << false << false << false << false;
     }
 
     void nextStartFindsTheBlock()
     {
         QFETCH(bool, quitWhileConnecting);
         QFETCH(bool, clientSurvives);
-        QFETCH(bool, autoConnect);
-        QFETCH(bool, autoConnectFails);
+        QFETCH(bool, killSwitch);
+        QFETCH(bool, connectFails);
         if (quitWhileConnecting) {
             QVERIFY(startTheApp({QString::fromLatin1(kQuitWhileConnecting)}));
             m_app->waitForFinished(kProcessEndMs);
@@ -524,48 +513,46 @@ private Q_SLOTS:
         QVERIFY(tavrine::firewall::ourTableExists());
 
         tavrine::KillSwitchFirewall firewall;
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
-        fixture.vpn->setAutoConnect(autoConnect);
-        QStringList notices;
-        collectNotices(*fixture.vpn, notices);
-        // Before the notices go: turning it off reports a change.
-        const auto autoConnectOff = qScopeGuard([&] { fixture.vpn->setAutoConnect(false); });
-        QCOMPARE(fixture.vpn->adoptRunningTunnel(), clientSurvives);
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+        fixture.quit();
+        if (!killSwitch)
+            tavrine::ConnectionSettings().setKillSwitch(false);
+        QCOMPARE(fixture.start(), clientSurvives);
         if (clientSurvives) {
             QCOMPARE(fixture.vpn->state(), VPNState::connected);
             QTRY_VERIFY(firewall.blocking() && firewall.blockedTunnel().has_value());
             expectOutsideProbes(false);
             expectClientReachesPeer();
             expectTrafficIntoTunnel();
-            QCOMPARE(notices, QStringList());
-        } else if (autoConnect) {
-            // Nothing leaks while the tunnel is on its way back: the connect that auto-connect
-            // makes after sign-in (made here directly) finds the block in place and keeps it,
-            // whether it succeeds or fails.
+            QCOMPARE(fixture.notices, QStringList());
+        } else if (killSwitch) {
+            // Nothing leaks while the tunnel is on its way back: the next connect (auto-connect's
+            // after sign-in, or the user's) finds the block in place and keeps it, whether it
+            // succeeds or fails.
             QTRY_VERIFY(firewall.blocking());
             QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
             expectOutsideProbes(false);
             QVERIFY(tavrine::firewall::ourTableExists());
-            if (autoConnectFails)
+            if (connectFails)
                 nextClientFails();
             tavrine::test::waitFor(fixture.vpn->connect());
             QVERIFY(firewall.blocking());
             expectOutsideProbes(false);
-            if (autoConnectFails) {
+            if (connectFails) {
                 QCOMPARE(fixture.vpn->state(), VPNState::error);
                 QVERIFY(tavrine::firewall::ourTableExists());
             } else {
                 QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
                 expectClientReachesPeer();
                 expectTrafficIntoTunnel();
-                QCOMPARE(notices, QStringList());
+                QCOMPARE(fixture.notices, QStringList());
             }
         } else {
             QTRY_VERIFY(!tavrine::firewall::ourTableExists());
             QVERIFY(!firewall.blocking());
             QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
             expectOutsideProbes(true);
-            QCOMPARE(notices, QStringList{tavrine::KillSwitchFirewall::earlierBlockLiftedNotice()});
+            QCOMPARE(fixture.notices, QStringList{tavrine::KillSwitchFirewall::earlierBlockLiftedNotice()});
         }
         QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
@@ -590,12 +577,14 @@ private Q_SLOTS:
             m_app->waitForFinished(kProcessEndMs);
         }
         tavrine::KillSwitchFirewall firewall;
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), tavrine::test::quickUsqueTiming(), &firewall);
         fixture.vpn->setKillSwitch(false);
-        if (takenOver)
-            QVERIFY(fixture.vpn->adoptRunningTunnel());
-        else
+        if (takenOver) {
+            fixture.quit();
+            QVERIFY(fixture.start());
+        } else {
             tavrine::test::waitFor(fixture.vpn->connect());
+        }
         QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
         QVERIFY(!tavrine::firewall::ourTableExists());
         QTRY_COMPARE(resolverFileServers(), kTunnelResolvers);

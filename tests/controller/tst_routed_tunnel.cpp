@@ -154,7 +154,7 @@ private Q_SLOTS:
         auto usqueTiming = tavrine::test::quickUsqueTiming();
         if (selfRouting)
             usqueTiming.gracePeriod = kSelfRoutingGrace;
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), usqueTiming);
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming);
         tavrine::test::waitFor(fixture.vpn->connect());
         QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
         verifyTrafficInTunnel(network);
@@ -195,14 +195,10 @@ private Q_SLOTS:
         tavrine::test::waitFor(fixture.vpn->connect());
         QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
         const auto routed = NetworkLab::routeTable();
-        fixture.vpn.reset();
-        fixture.usque.reset();
+        fixture.quit();
         QCOMPARE(NetworkLab::routeTable(), routed);
 
-        fixture.usque = std::make_unique<tavrine::UsqueService>(nullptr, tavrine::test::quickUsqueTiming());
-        fixture.vpn = std::make_unique<tavrine::VPNService>(fixture.usque.get(), nullptr, tavrine::test::quickVpnTiming());
-        QVERIFY(fixture.vpn->adoptRunningTunnel());
-        fixture.vpn->updateAccount(fixture.account.get());
+        QVERIFY(fixture.start());
         QCOMPARE(fixture.vpn->state(), VPNState::connected);
         QCOMPARE(NetworkLab::routeTable(), routed);
         verifyTrafficInTunnel(network);
@@ -280,7 +276,7 @@ private Q_SLOTS:
         useRoutableStandin(false);
         auto usqueTiming = tavrine::test::quickUsqueTiming();
         usqueTiming.gracePeriod = kLongGrace;
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), usqueTiming);
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming);
         fixture.vpn->setKillSwitch(false);
         fixture.vpn->connectTunnel();
         QTRY_VERIFY(fixture.usque->holdsClient() && fixture.usque->isStarting());
@@ -301,21 +297,16 @@ private Q_SLOTS:
         useRoutableStandin(false);
         auto usqueTiming = tavrine::test::quickUsqueTiming();
         usqueTiming.gracePeriod = kLongGrace;
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), usqueTiming);
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming);
         fixture.vpn->setKillSwitch(false);
         fixture.vpn->connectTunnel();
         QTRY_VERIFY(fixture.usque->holdsClient() && fixture.usque->isStarting());
         QTRY_VERIFY(NetworkLab::interfaceStatistic(kTunnelNamePrefix + QLatin1Char('0'), QStringLiteral("tx_packets")) >= 0);
         QCOMPARE(tunnelDevice(), lab::kClientLink); // the device is there, nothing routed into it yet
-        fixture.vpn.reset(); // the app quits: its client stays
-        fixture.usque.reset();
+        fixture.quit(); // its client stays
         QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
 
-        fixture.usque = std::make_unique<tavrine::UsqueService>(nullptr, tavrine::test::quickUsqueTiming());
-        fixture.vpn = std::make_unique<tavrine::VPNService>(fixture.usque.get(), nullptr, tavrine::test::quickVpnTiming());
-        fixture.vpn->setKillSwitch(false);
-        QVERIFY(fixture.vpn->adoptRunningTunnel());
-        fixture.vpn->updateAccount(fixture.account.get());
+        QVERIFY(fixture.start());
         QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
         verifyTrafficInTunnel(network);
 

@@ -5,7 +5,7 @@
 // held through guarded pointers, so a flow may outlive the screen that started it.
 
 #include "services/account/account_service.h"
-#include "services/tunnel/vpn_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "services/desktop/instance_protocol.h"
 #include "services/logging/log_categories.h"
-#include "services/tunnel/vpn_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>

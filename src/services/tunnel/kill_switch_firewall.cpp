@@ -18,6 +18,11 @@ KillSwitchFirewall::KillSwitchFirewall(QObject *parent)
 {
 }
 
+QString KillSwitchFirewall::blockingSubtitle()
+{
+    return kBlockingSubtitle;
+}
+
 QString KillSwitchFirewall::killSwitchSubtitle() const
 {
     return canBlock() ? kBlockingSubtitle : kNotBlockingSubtitle;

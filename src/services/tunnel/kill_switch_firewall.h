@@ -45,6 +45,8 @@ public:
 
     bool canBlock() const { return m_capability.access != platform::FirewallAccess::unavailable; }
     QString killSwitchSubtitle() const;
+    // The Kill Switch's subtitle where the block works.
+    static QString blockingSubtitle();
     bool blocking() const { return m_blocking; }
 
     // Told once, at the moment a connect with the kill switch on finds it cannot block.

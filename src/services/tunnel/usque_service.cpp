@@ -51,7 +51,7 @@ QString timeLimitText(std::chrono::milliseconds limit)
 } // namespace
 
 UsqueService::UsqueService(QObject *parent, UsqueTiming timing, QString applicationFolder)
-    : QObject(parent)
+    : TunnelClient(parent)
     , m_timing(timing)
     , m_applicationFolder(std::move(applicationFolder))
 {

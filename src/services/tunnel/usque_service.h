@@ -13,6 +13,7 @@
 #include "platform/firewall.h"
 #include "services/tunnel/client_log.h"
 #include "services/tunnel/client_record.h"
+#include "services/tunnel/tunnel_client.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -43,15 +44,7 @@ struct UsqueTiming
     std::chrono::milliseconds registrationLimit{120000};
 };
 
-// A start that was called off (by disconnect() or abortStart()) before it completed. Not a
-// failure: nobody is told about it.
-class StartAborted : public std::exception
-{
-public:
-    const char *what() const noexcept override { return "tunnel client start aborted"; }
-};
-
-class UsqueService : public QObject
+class UsqueService : public TunnelClient
 {
     Q_OBJECT
 
@@ -66,42 +59,41 @@ public:
     // stays so that the next start finds it.
     ~UsqueService() override;
 
-    std::optional<QString> findBinary();
-    bool binaryExists() { return findBinary().has_value(); }
-    QString configPath();
+    std::optional<QString> findBinary() override;
+    QString configPath() override;
     // The client's own output.
     QString logPath();
     bool hasIdentity();
 
     // Throws DriverException, or StartAborted when abortStart() called it off.
-    [[nodiscard]] QCoro::Task<> ensureRegistered();
+    [[nodiscard]] QCoro::Task<> ensureRegistered() override;
     // Throws DriverException, ProcessStartException when the system cannot start the client,
     // or StartAborted.
-    [[nodiscard]] QCoro::Task<> connect();
+    [[nodiscard]] QCoro::Task<> connect() override;
     // True while our own client runs.
-    bool isConnected();
+    bool isConnected() override;
     // Calls off a start in progress and stops our own client, if there is one.
-    [[nodiscard]] QCoro::Task<> disconnect();
+    [[nodiscard]] QCoro::Task<> disconnect() override;
     // Calls off a registration or a start in progress; its connect() (or ensureRegistered())
     // ends with StartAborted.
     // The client of an aborted start is left to disconnect().
-    void abortStart();
+    void abortStart() override;
 
     // Takes over our own client from an earlier run of the application when the record names
     // one that still runs; a stale record (gone, or not ours) is removed. True when adopted.
-    bool adoptRunningClient();
+    bool adoptRunningClient() override;
 
     // A client of ours is held (started here or adopted), running or not yet seen to end.
-    bool holdsClient() const { return m_client.has_value(); }
-    bool isStarting() const { return m_starting; }
+    bool holdsClient() const override { return m_client.has_value(); }
+    bool isStarting() const override { return m_starting; }
     std::optional<int> lastExitCode() const { return m_lastExitCode; }
     // The running client's identity, while one is held.
-    std::optional<platform::ProcessIdentity> clientProcess() const;
+    std::optional<platform::ProcessIdentity> clientProcess() const override;
 
     // What the controller keeps about the running tunnel, stored with the client's record so a
     // later start can carry on; empty for a client started by this run until set.
-    QJsonObject clientNotes() const { return m_client ? m_client->record.notes : QJsonObject(); }
-    void setClientNotes(const QJsonObject &notes);
+    QJsonObject clientNotes() const override { return m_client ? m_client->record.notes : QJsonObject(); }
+    void setClientNotes(const QJsonObject &notes) override;
 
 Q_SIGNALS:
     void clientStarted();
