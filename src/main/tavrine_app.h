@@ -26,10 +26,19 @@ class UpdateService;
 class UsqueService;
 class VPNService;
 
+// Where the tunnel's controller runs: in the privileged system service (the app reaches it
+// over the system bus), or in the app itself (where the app holds the rights: Windows today).
+enum class TunnelHost { systemService, inProcess };
+
 // What the services are built with. The defaults are the product's; tests aim the backend
 // client at a local server, keep the token in memory and shorten the waits.
 struct TavrineAppOptions
 {
+#ifdef Q_OS_WIN
+    TunnelHost tunnelHost = TunnelHost::inProcess;
+#else
+    TunnelHost tunnelHost = TunnelHost::systemService;
+#endif
     ApiServiceOptions api;
     UpdateServiceOptions update;
     UsqueTiming usque;

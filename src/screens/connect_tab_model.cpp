@@ -22,7 +22,9 @@ void ConnectTabModel::setHasNetworkAdminRights(bool has)
 
 QString ConnectTabModel::systemNotice() const
 {
-    // Said before any Connect: without these rights the tunnel client can only fail.
+    // Said before any Connect: without the service, or without these rights, nothing can connect.
+    if (m_vpn && !m_vpn->controllerReachable())
+        return m_vpn->unreachableReason();
     if (!m_hasNetworkAdminRights)
         return QStringLiteral("Tavrine is not running as administrator, and Windows only lets an administrator "
                               "create the VPN adapter. Close Tavrine and start it again with \u201cRun as "
@@ -133,8 +135,10 @@ QString ConnectTabModel::buttonLabel() const
 
 bool ConnectTabModel::buttonEnabled() const
 {
-    // A connect that is being made or a tunnel being taken down cannot be pressed again.
-    return state() != VPNState::connecting && state() != VPNState::disconnecting;
+    // A connect that is being made or a tunnel being taken down cannot be pressed again; nothing
+    // can be asked of a controller that cannot be reached (the tab says why).
+    return state() != VPNState::connecting && state() != VPNState::disconnecting
+           && (!m_vpn || m_vpn->controllerReachable());
 }
 
 bool ConnectTabModel::buttonSpinner() const

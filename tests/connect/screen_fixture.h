@@ -208,6 +208,8 @@ public:
         appOptions.api.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         appOptions.api.credentialStore = &m_credentials;
         appOptions.usque = screenUsqueTiming();
+        // The whole app in this test process, its controller too (the system service has tests of its own).
+        appOptions.tunnelHost = TunnelHost::inProcess;
         if (m_options.killSwitchInterval.count() > 0)
             appOptions.connection.killSwitchInterval = m_options.killSwitchInterval;
         // The release feed is the sandbox's too; never a developer's sandbox on the fixed ports.

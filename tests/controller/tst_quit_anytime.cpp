@@ -83,6 +83,7 @@ private:
         options.api.bases = {server.base(), server.base()};
         options.api.credentialStore = &store;
         options.usque.gracePeriod = kGrace;
+        options.tunnelHost = tavrine::TunnelHost::inProcess;
         return std::make_unique<tavrine::TavrineApp>(nullptr, options);
     }
 

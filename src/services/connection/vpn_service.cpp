@@ -36,7 +36,12 @@ VPNService::VPNService(TunnelControl *tunnel, QObject *parent, VpnTiming timing)
     });
     follow(&TunnelControl::statsChanged);
     QObject::connect(m_tunnel, &TunnelControl::tunnelLost, this, &VPNService::tunnelLost);
-    QObject::connect(m_tunnel, &TunnelControl::settled, this, &VPNService::settled);
+    QObject::connect(m_tunnel, &TunnelControl::settled, this, [this] {
+        // Settled for someone else's request (the window's, the monitor's); this side's own
+        // requests say so when their answer is in.
+        if (m_requestsUnderWay == 0)
+            Q_EMIT settled();
+    });
     QObject::connect(m_tunnel, &TunnelControl::locationChanged, this, [this] {
         // The tunnel runs for a location chosen elsewhere (the command line, another window, an
         // earlier run): that is the selection now.
@@ -58,7 +63,15 @@ TunnelControl *VPNService::tunnel() const
 
 bool VPNService::isSignedIn() const
 {
+    if (m_storedAccountOnly)
+        return Preferences().text(QStringLiteral("user_account")).has_value();
     return m_accountService && m_accountService->account().has_value();
+}
+
+void VPNService::useStoredAccountOnly()
+{
+    m_storedAccountOnly = true;
+    notify();
 }
 
 void VPNService::loadSettings()
@@ -67,6 +80,7 @@ void VPNService::loadSettings()
     try {
         if (!m_settings.load())
             return;
+        m_catalogue.restoreKeptList();
         m_catalogue.restoreStoredChoice();
     } catch (const PreferenceTypeError &) {
         return;
@@ -88,8 +102,6 @@ std::optional<QString> VPNService::errorMessage() const
 {
     if (m_refusalMessage)
         return m_refusalMessage;
-    if (m_tunnel && !m_tunnel->reachable())
-        return m_tunnel->unreachableReason();
     const auto text = m_tunnel ? m_tunnel->errorMessage() : QString();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
@@ -131,7 +143,7 @@ QString VPNService::unreachableReason() const
 
 bool VPNService::isBusy() const
 {
-    return m_tunnel && m_tunnel->isBusy();
+    return m_requestsUnderWay > 0 || (m_tunnel && m_tunnel->isBusy());
 }
 
 ConnectionStats VPNService::stats() const
@@ -163,8 +175,20 @@ QCoro::Task<> VPNService::connect()
         co_return;
     }
     forgetRefusal();
+    QPointer self(this);
+    ++m_requestsUnderWay;
     notify();
     co_await m_tunnel->connect(selectedServerId());
+    if (self)
+        requestDone();
+}
+
+void VPNService::requestDone()
+{
+    --m_requestsUnderWay;
+    notify();
+    if (m_requestsUnderWay == 0)
+        Q_EMIT settled();
 }
 
 QCoro::Task<> VPNService::disconnect()
@@ -173,8 +197,13 @@ QCoro::Task<> VPNService::disconnect()
         forgetRefusal();
         notify();
     }
-    if (m_tunnel)
-        co_await m_tunnel->disconnect();
+    if (!m_tunnel)
+        co_return;
+    QPointer self(this);
+    ++m_requestsUnderWay;
+    co_await m_tunnel->disconnect();
+    if (self)
+        requestDone();
 }
 
 QCoro::Task<> VPNService::switchServer(ServerConfig server)
@@ -191,7 +220,11 @@ QCoro::Task<> VPNService::switchServer(ServerConfig server)
     }
     // Whatever the tunnel is doing now, it ends up on the new location, with a fresh tunnel
     // (also when it was there already).
+    QPointer self(this);
+    ++m_requestsUnderWay;
     co_await m_tunnel->switchTo(server.id);
+    if (self)
+        requestDone();
 }
 
 void VPNService::clearError()

@@ -96,6 +96,9 @@ public:
     // change of the account service. Once the account service has restored its state, no
     // account means no tunnel.
     void updateAccount(AccountService *accountService);
+    // Without an account service (the command line, which holds no token): signed in means an
+    // account record is stored; nothing is fetched from the backend.
+    void useStoredAccountOnly();
 
     // Makes a location the selected one and stores the choice; the tunnel is left alone.
     void selectServer(const ServerConfig &server);
@@ -133,6 +136,7 @@ private:
     QVariant selectedServerValue() const;
     void notify() { Q_EMIT changed(); }
     void refuse(const QString &message);
+    void requestDone();
     void forgetRefusal();
 
     [[nodiscard]] QCoro::Task<> fetchServersFromBackend();
@@ -148,6 +152,9 @@ private:
     bool m_refused = false;
     std::optional<QString> m_refusalMessage;
     bool m_autoConnectTried = false;
+    bool m_storedAccountOnly = false;
+    // Requests of this side under way (a controller elsewhere says it is busy only later).
+    int m_requestsUnderWay = 0;
 };
 
 } // namespace tavrine

@@ -66,6 +66,43 @@ ServerConfig serverConfigFrom(const ServerData &data)
 namespace {
 
 const QString kSelectedServerKey = QStringLiteral("selectedServer");
+const QString kKeptListKey = QStringLiteral("locationCatalogue");
+
+// A location as ServerConfig::toJson wrote it; nothing when a member is missing or of another type.
+std::optional<ServerConfig> serverFromJson(const nlohmann::json &json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    const auto text = [&json](const char *key, QString &into) {
+        const auto it = json.find(key);
+        if (it == json.end() || !it->is_string())
+            return false;
+        into = QString::fromStdString(it->get<std::string>());
+        return true;
+    };
+    const auto integer = [&json](const char *key, int &into) {
+        const auto it = json.find(key);
+        if (it == json.end() || !it->is_number_integer())
+            return false;
+        into = it->get<int>();
+        return true;
+    };
+    const auto real = [&json](const char *key, double &into) {
+        const auto it = json.find(key);
+        if (it == json.end() || !it->is_number())
+            return false;
+        into = it->get<double>();
+        return true;
+    };
+    ServerConfig server;
+    if (text("id", server.id) && text("name", server.name) && text("country", server.country)
+        && text("countryCode", server.countryCode) && text("endpoint", server.endpoint) && integer("port", server.port)
+        && text("publicKey", server.publicKey) && text("ipAddress", server.ipAddress) && text("dns", server.dns)
+        && integer("sortOrder", server.sortOrder) && real("latitude", server.latitude)
+        && real("longitude", server.longitude) && !server.id.isEmpty())
+        return server;
+    return std::nullopt;
+}
 
 QString storedChoice()
 {
@@ -116,11 +153,37 @@ void ServerCatalogue::replaceWithFetched(QList<ServerConfig> servers)
         return;
     m_servers = std::move(servers);
     m_fetched = true;
+    auto kept = nlohmann::ordered_json::array();
+    for (const auto &server : std::as_const(m_servers))
+        kept.push_back(server.toJson());
+    Preferences().setText(kKeptListKey, QString::fromStdString(kept.dump()));
     const auto stored = storedChoice();
     if (stored.isEmpty())
         m_selected = m_servers.first();
     else if (auto server = byId(stored))
         m_selected = server;
+}
+
+bool ServerCatalogue::restoreKeptList()
+{
+    const auto text = Preferences().text(kKeptListKey);
+    if (!text)
+        return false;
+    const auto json = nlohmann::json::parse(text->toStdString(), nullptr, false);
+    if (!json.is_array())
+        return false;
+    QList<ServerConfig> servers;
+    for (const auto &entry : json) {
+        if (auto server = serverFromJson(entry))
+            servers.append(*server);
+    }
+    if (servers.isEmpty())
+        return false;
+    m_servers = std::move(servers);
+    m_selected.reset();
+    restoreStoredChoice();
+    selectFirstIfNone();
+    return true;
 }
 
 } // namespace tavrine

@@ -1,7 +1,9 @@
 #pragma once
 
 // The selectable exit locations: the built-in list until the backend's catalogue arrives, and
-// the chosen one, kept in the preferences under "selectedServer".
+// the chosen one, kept in the preferences under "selectedServer". The backend's last list is
+// kept too ("locationCatalogue"), so that a start (or the command line, which asks no backend)
+// knows the locations before the next fetch.
 
 #include "models/vpn_models.h"
 
@@ -45,6 +47,9 @@ public:
     // Replaces the list with the backend's (not empty): the stored choice is selected when
     // listed, the first location when nothing is stored; otherwise the selection stays.
     void replaceWithFetched(QList<ServerConfig> servers);
+    // Takes the backend's last list, as kept, in place of the built-in one (not counted as
+    // fetched); false when none is kept.
+    bool restoreKeptList();
 
 private:
     QList<ServerConfig> m_servers;

@@ -12,5 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)     // tavrine.api: the backend client
 Q_DECLARE_LOGGING_CATEGORY(lcAccount) // tavrine.account: the account and its flows
 Q_DECLARE_LOGGING_CATEGORY(lcTunnel)  // tavrine.tunnel: the connection controller and the tunnel client
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate)  // tavrine.update: the update checker
+Q_DECLARE_LOGGING_CATEGORY(lcService) // tavrine.service: the system service and its callers
 
 } // namespace tavrine
