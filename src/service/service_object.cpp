@@ -5,7 +5,9 @@
 #include "services/tunnel/connection_controller.h"
 #include "services/tunnel/kill_switch_firewall.h"
 
+#include <QCoro/QCoroDBusPendingCall>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QDateTime>
 
 namespace tavrine {
@@ -176,8 +178,16 @@ QCoro::Task<> ServiceObject::carryOut(QDBusMessage call, Request request, QStrin
     QPointer self(this);
     // A caller the bus cannot name a user for is nobody polkit could judge: refused.
     const auto caller = call.service();
-    const auto uid = m_bus.interface() ? m_bus.interface()->serviceUid(caller) : QDBusReply<uint>();
-    if (caller.isEmpty() || !uid.isValid()) {
+    auto askUid = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                 QStringLiteral("org.freedesktop.DBus"),
+                                                 QStringLiteral("GetConnectionUnixUser"));
+    askUid << caller;
+    QDBusPendingCall uidCall = m_bus.asyncCall(askUid);
+    const QDBusMessage uid = co_await uidCall;
+    if (!self)
+        co_return;
+    if (caller.isEmpty() || uid.type() != QDBusMessage::ReplyMessage || uid.arguments().isEmpty()) {
+        qCInfo(lcService).noquote() << "refused a call from" << caller << "- the caller could not be identified";
         m_bus.send(call.createErrorReply(QString::fromLatin1(kNotAuthorizedError),
                                          QStringLiteral("The caller could not be identified.")));
         co_return;
@@ -189,13 +199,13 @@ QCoro::Task<> ServiceObject::carryOut(QDBusMessage call, Request request, QStrin
     if (!self)
         co_return;
     if (!allowed.authorized) {
-        qCInfo(lcService).noquote() << "refused" << action << "for" << caller << "(uid" << uid.value() << "):"
+        qCInfo(lcService).noquote() << "refused" << action << "for" << caller << "(uid" << uid.arguments().constFirst().toUInt() << "):"
                                     << allowed.reason;
         m_bus.send(call.createErrorReply(QString::fromLatin1(kNotAuthorizedError),
                                          QStringLiteral("Not allowed: %1.").arg(allowed.reason)));
         co_return;
     }
-    qCInfo(lcService).noquote() << action << "for uid" << uid.value();
+    qCInfo(lcService).noquote() << action << "for uid" << uid.arguments().constFirst().toUInt();
     if (!m_controller) {
         m_bus.send(call.createErrorReply(QString::fromLatin1(kFailedError), QStringLiteral("The service is stopping.")));
         co_return;

@@ -28,6 +28,7 @@
 // resolvers are the tunnel's, and a resolver on the local network is asked nothing.
 // Someone else's table is left exactly as it was throughout.
 
+#include "leak_checks.h"
 #include "network_lab.h"
 #include "nft_tables.h"
 #include "standin_environment.h"
@@ -57,8 +58,6 @@ namespace lab = tavrine::test::lab;
 
 namespace {
 
-// The stand-in's datagrams to its peer come this often.
-constexpr int kPeerTrafficIntervalMs = 50;
 // A monitor that does not look during the test: the moment between a loss and its notice.
 constexpr auto kMonitorNotYet = 10min;
 // A restart's client inside its grace period for this long: time to probe while it is on its way.
@@ -79,47 +78,6 @@ constexpr int kTicksWatched = 3;
 const QByteArray kLocalResolverFile = "nameserver 192.0.2.53\nnameserver 2001:db8:1::53\n";
 const QStringList kTunnelResolvers{QStringLiteral("1.1.1.1"), QStringLiteral("2606:4700:4700::1111")};
 constexpr auto kResolverFile = "/etc/resolv.conf"; // the namespace's own copy (own-network.sh)
-
-void useStandinWithPeerTraffic()
-{
-    qputenv("USQUE_STANDIN_TUN", "1");
-    qputenv("USQUE_STANDIN_REQUIRE_TUN", "1");
-    qputenv("USQUE_STANDIN_TUN_NAME", (kTunnelNamePrefix + QStringLiteral("%d")).toUtf8());
-    qputenv("USQUE_STANDIN_TUN_ADDRESS", "192.0.2.200");
-    qputenv("USQUE_STANDIN_TUN_PEER", "192.0.2.201");
-    qputenv("USQUE_STANDIN_TUN_ADDRESS6", "2001:db8:4::2");
-    qputenv("USQUE_STANDIN_ENDPOINT_V4", lab::kPeerV4.toString().toUtf8());
-    qputenv("USQUE_STANDIN_ENDPOINT_V6", lab::kPeerV6.toString().toUtf8());
-    qputenv("USQUE_STANDIN_PEER_TRAFFIC",
-            QStringLiteral("%1:%2").arg(lab::kPeerV4.toString()).arg(lab::kServicePort).toUtf8());
-    qputenv("USQUE_STANDIN_PEER_TRAFFIC_INTERVAL_MS", QByteArray::number(kPeerTrafficIntervalMs));
-}
-
-// Probes from this process that leave outside the tunnel, or would without the block: the
-// link's router, another resolver on the link, a far host (outside the tunnel while it is
-// down), and the client's peer (which only the client itself may reach; it sends UDP to the
-// IPv4 peer, so that one is left out here).
-QList<std::pair<Probe, QHostAddress>> outsideProbes()
-{
-    QList<std::pair<Probe, QHostAddress>> probes;
-    for (const auto &host : {lab::kGatewayV4, lab::kGatewayV6, lab::kFarHostV4, lab::kFarHostV6}) {
-        for (const auto kind : {Probe::tcp, Probe::udp, Probe::icmp, Probe::dns})
-            probes.append({kind, host});
-    }
-    probes.append({Probe::dns, lab::kResolverV4});
-    probes.append({Probe::dns, lab::kResolverV6});
-    for (const auto kind : {Probe::tcp, Probe::icmp})
-        probes.append({kind, lab::kPeerV4});
-    for (const auto kind : {Probe::tcp, Probe::udp, Probe::icmp})
-        probes.append({kind, lab::kPeerV6});
-    return probes;
-}
-
-// Packets one probe of a kind sends (DNS asks over UDP and TCP).
-int packetsOf(Probe kind)
-{
-    return kind == Probe::dns ? 2 : 1;
-}
 
 QByteArray resolverFileText()
 {
@@ -201,44 +159,6 @@ class TestKillSwitchLeak : public QObject
     Q_OBJECT
 
 private:
-    // Sends the outside probes; with `arrive`, waits until each has arrived, else checks
-    // that none did (a dropped TCP probe waits its full time: the others had as long).
-    void expectOutsideProbes(bool arrive)
-    {
-        QVERIFY(m_network->resetArrivals());
-        const auto probes = outsideProbes();
-        NetworkLab::sendProbes(probes);
-        for (const auto &[kind, host] : probes) {
-            const auto what = (tavrine::test::probeName(kind) + QLatin1Char(' ') + host.toString()).toUtf8();
-            if (arrive)
-                QTRY_VERIFY2(m_network->arrivals(kind, host) >= packetsOf(kind), what.constData());
-            else
-                QVERIFY2(m_network->arrivals(kind, host) == 0, what.constData());
-        }
-    }
-
-    void expectClientReachesPeer()
-    {
-        const int before = m_network->arrivals(Probe::udp, lab::kPeerV4);
-        QTRY_VERIFY(m_network->arrivals(Probe::udp, lab::kPeerV4) > before + 2);
-    }
-
-    void expectTrafficIntoTunnel()
-    {
-        const auto tunnel = NetworkLab::routeDevice(lab::kFarHostV4);
-        QVERIFY2(tunnel.startsWith(kTunnelNamePrefix), qPrintable(tunnel));
-        const auto intoTunnel = NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets"));
-        NetworkLab::sendProbes({{Probe::udp, lab::kFarHostV4}, {Probe::udp, lab::kFarHostV6}});
-        QTRY_VERIFY(NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets")) >= intoTunnel + 2);
-        // DNS to a resolver out there would go into the tunnel too, but only the tunnel's own
-        // resolver may be asked: the query is dropped on its way, and the sender is told so.
-        for (const auto &host : {lab::kFarHostV4, lab::kFarHostV6}) {
-            QUdpSocket socket;
-            QVERIFY(socket.writeDatagram(QByteArray("probe"), host, lab::kServicePort) > 0);
-            QCOMPARE(socket.writeDatagram(QByteArray("query"), host, lab::kDnsPort), qint64(-1));
-        }
-    }
-
     // Starts this program as the app, connected with its block up (or, with the options, as
     // they say); null on failure.
     QProcess *startTheApp(const QStringList &options = {})
@@ -283,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(tavrine::platform::firewallCapability().access, tavrine::platform::FirewallAccess::inProcess);
         m_network = std::make_unique<NetworkLab>();
         QVERIFY2(m_network->ready(), qPrintable(m_network->error()));
+        m_checks = std::make_unique<tavrine::test::LeakChecks>(*m_network, kTunnelNamePrefix);
         m_bystander = std::make_unique<tavrine::test::BystanderTable>();
         QVERIFY(m_bystander->added());
     }
@@ -290,7 +211,7 @@ private Q_SLOTS:
     void init()
     {
         tavrine::test::resetStandinSwitches(m_scratch.filePath(QStringLiteral("clients.jsonl")));
-        useStandinWithPeerTraffic();
+        tavrine::test::useStandinWithPeerTraffic(kTunnelNamePrefix);
         m_resolverFileBefore = resolverFileText();
     }
 
@@ -610,7 +531,12 @@ private Q_SLOTS:
     }
 
 private:
+    void expectOutsideProbes(bool arrive) { m_checks->expectOutsideProbes(arrive); }
+    void expectClientReachesPeer() { m_checks->expectClientReachesPeer(); }
+    void expectTrafficIntoTunnel() { m_checks->expectTrafficIntoTunnel(); }
+
     std::unique_ptr<NetworkLab> m_network;
+    std::unique_ptr<tavrine::test::LeakChecks> m_checks;
     QTemporaryDir m_scratch;
     std::unique_ptr<tavrine::test::BystanderTable> m_bystander;
     std::unique_ptr<QProcess> m_app;

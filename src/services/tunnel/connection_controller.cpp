@@ -23,12 +23,25 @@ namespace {
 const QStringList kWarpDisconnectArguments{QStringLiteral("--accept-tos"), QStringLiteral("disconnect")};
 const QStringList kWarpStatusArguments{QStringLiteral("--accept-tos"), QStringLiteral("status")};
 
+// Kept while our block stands, so that a start after the machine went down (which took the
+// rules with it) puts the block up again before anyone connects.
+const QString kBlockStoodKey = QStringLiteral("blockStood");
+
 // What the controller keeps with the client's record, so a later start can carry on.
 const QString kNoteConnectedAt = QStringLiteral("connectedAt");
 const QString kNoteLocation = QStringLiteral("location");
 const QString kNoteInterface = QStringLiteral("interface");
 const QString kNoteBaselineSent = QStringLiteral("baselineSent");
 const QString kNoteBaselineReceived = QStringLiteral("baselineReceived");
+
+bool blockStoodEarlier()
+{
+    try {
+        return Preferences().boolean(kBlockStoodKey).value_or(false);
+    } catch (const PreferenceTypeError &) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -46,6 +59,7 @@ ConnectionController::ConnectionController(TunnelClient *client, KillSwitchFirew
     QObject::connect(&m_statistics, &TrafficStatistics::changed, this, &ConnectionController::statsChanged);
     if (m_firewall) {
         QObject::connect(m_firewall, &KillSwitchFirewall::blockingChanged, this, [this] {
+            Preferences().setBoolean(kBlockStoodKey, blocking());
             updateMonitor();
             Q_EMIT blockingChanged();
         });
@@ -618,8 +632,17 @@ QCoro::Task<> ConnectionController::settleEarlierBlock(EarlierBlock earlier)
         co_return;
     // DNS an earlier run pointed at a tunnel that is gone comes back as it was.
     co_await restoreDns();
-    if (!self || !found)
+    if (!self)
         co_return;
+    if (!found) {
+        // The machine went down (or the firewall was reset) while a block stood: it stands
+        // again, until someone connects or deliberately disconnects.
+        if (killSwitch() && blockStoodEarlier()) {
+            const std::optional<QString> noTunnel;
+            co_await blockOutsideTunnel(noTunnel);
+        }
+        co_return;
+    }
     // The earlier run died while blocking. A block is kept when the kill switch stays on: the
     // tunnel is on its way back (auto-connect, or the user's next connect), and until it is,
     // nothing leaves; a tunnel that could not be taken over keeps it too. With the switch off
