@@ -16,7 +16,8 @@ packages=(
     libsecret-1-0 libsecret-tools gnome-keyring dbus
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 iproute2 libnftables-dev
     ccache clang-14 libfuzzer-14-dev
-    dpkg-dev desktop-file-utils appstream
+    dpkg-dev desktop-file-utils appstream lintian
+    polkitd python3-dbusmock nftables
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

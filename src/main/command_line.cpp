@@ -178,7 +178,10 @@ bool handOverToRunningInstance()
 // same commands as the window's, with the locations as last fetched and the account as stored.
 std::optional<QJsonObject> askService(const QJsonObject &request)
 {
-    ServiceTunnelControl tunnel(QDBusConnection::systemBus());
+    const auto systemBus = QDBusConnection::systemBus();
+    if (!systemBus.isConnected())
+        return std::nullopt;
+    ServiceTunnelControl tunnel(systemBus);
     QEventLoop loop;
     QTimer giveUp;
     giveUp.setSingleShot(true);

@@ -113,13 +113,8 @@ int main(int argc, char *argv[])
     controller.adoptRunningTunnel(); // a tunnel and block of an earlier run are ours again
 
     if (parser.isSet(liftBlock)) {
-        int result = 1;
-        QCoro::connect(liftEverything(&controller), &application, [&result](int code) {
-            result = code;
-            QCoreApplication::exit(code);
-        });
-        QCoreApplication::exec();
-        return result;
+        // Waited for in a loop of its own: with nothing to lift it is done before any loop turns.
+        return QCoro::waitFor(liftEverything(&controller));
     }
 
     tavrine::registerServiceProtocolTypes();

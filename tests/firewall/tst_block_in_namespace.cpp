@@ -231,7 +231,6 @@ private:
         if (confined)
             confinement->prepare(*client);
         client->start(standinPath(), {QStringLiteral("run"), QStringLiteral("-c"), configPath()});
-        QCOMPARE(tavrine::test::waitFor(confinement->admit(client->processId())), QString());
         QVERIFY(client->waitForStarted(kProcessWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(client->peek(4096).contains("ready\n"), kProcessWaitMs);
         if (confined) {

@@ -3,7 +3,6 @@
 // promises (whole-table replacement, foreign DNS dropped, the client recognised by cgroup).
 
 #include "block_rules.h"
-#include "helper_command.h"
 
 #include <QtTest>
 
@@ -14,14 +13,6 @@ namespace {
 QString text(const std::string &value)
 {
     return QString::fromStdString(value);
-}
-
-std::vector<std::string> words(const QStringList &list)
-{
-    std::vector<std::string> result;
-    for (const auto &item : list)
-        result.push_back(item.toStdString());
-    return result;
 }
 
 BlockRules cgroupRules()
@@ -183,53 +174,6 @@ private Q_SLOTS:
         QVERIFY2(script.contains(QLatin1String("\t\t") + rule + QLatin1Char('\n')), qPrintable(script));
         QVERIFY(!script.contains(QLatin1String("udp sport 68 udp dport 67 accept")));
         QVERIFY(!script.contains(QLatin1String("udp sport 546 udp dport 547 accept")));
-    }
-
-    void helperCommandLines_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("accepted");
-        QTest::addRow("block, nothing known yet") << QStringList{"block"} << true;
-        QTest::addRow("block with tunnel and peers")
-            << QStringList{"block", "--tunnel", "tvrn0", "--peer", "203.0.113.9", "--peer", "2001:db8::9"} << true;
-        QTest::addRow("enroll") << QStringList{"enroll", "4242"} << true;
-        QTest::addRow("lift") << QStringList{"lift"} << true;
-        QTest::addRow("status") << QStringList{"status"} << true;
-        QTest::addRow("dns-set") << QStringList{"dns-set", "tvrn0"} << true;
-        QTest::addRow("dns-restore") << QStringList{"dns-restore"} << true;
-        QTest::addRow("dns-restore tunnel") << QStringList{"dns-restore", "tvrn0"} << true;
-        QTest::addRow("nothing") << QStringList{} << false;
-        QTest::addRow("unknown command") << QStringList{"flush"} << false;
-        QTest::addRow("rule text") << QStringList{"block", "--rules", "flush ruleset"} << false;
-        QTest::addRow("tunnel twice") << QStringList{"block", "--tunnel", "a", "--tunnel", "b"} << false;
-        QTest::addRow("option without value") << QStringList{"block", "--tunnel"} << false;
-        QTest::addRow("bad tunnel") << QStringList{"block", "--tunnel", "tun0\"; flush ruleset"} << false;
-        QTest::addRow("loopback tunnel") << QStringList{"block", "--tunnel", "lo"} << false;
-        QTest::addRow("bad peer") << QStringList{"block", "--peer", "203.0.113.0/24"} << false;
-        QTest::addRow("nine peers")
-            << QStringList{"block", "--peer", "192.0.2.1", "--peer", "192.0.2.2", "--peer", "192.0.2.3",
-                           "--peer", "192.0.2.4", "--peer", "192.0.2.5", "--peer", "192.0.2.6",
-                           "--peer", "192.0.2.7", "--peer", "192.0.2.8", "--peer", "192.0.2.9"}
-            << false;
-        QTest::addRow("enroll init") << QStringList{"enroll", "1"} << false;
-        QTest::addRow("enroll negative") << QStringList{"enroll", "-5"} << false;
-        QTest::addRow("enroll leading zero") << QStringList{"enroll", "0042"} << false;
-        QTest::addRow("enroll huge") << QStringList{"enroll", "99999999999"} << false;
-        QTest::addRow("enroll two") << QStringList{"enroll", "42", "43"} << false;
-        QTest::addRow("lift with argument") << QStringList{"lift", "now"} << false;
-        QTest::addRow("dns-set without tunnel") << QStringList{"dns-set"} << false;
-        QTest::addRow("dns-set path") << QStringList{"dns-set", "/etc/resolv.conf"} << false;
-    }
-
-    void helperCommandLines()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, accepted);
-        const auto parsed = parseHelperArguments(words(arguments));
-        QCOMPARE(parsed.command.has_value(), accepted);
-        QCOMPARE(parsed.error.empty(), accepted);
-        if (accepted) // what the app writes, the helper reads back the same
-            QCOMPARE(helperArguments(*parsed.command), words(arguments));
     }
 };
 

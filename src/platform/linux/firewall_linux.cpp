@@ -5,7 +5,6 @@
 
 #include "block_actions.h"
 #include "client_cgroup.h"
-#include "helper_command.h"
 #include "nft_session.h"
 
 #include <QFile>
@@ -21,11 +20,6 @@ namespace tavrine::platform {
 namespace {
 
 constexpr int kCapNetAdmin = 12; // linux/capability.h: CAP_NET_ADMIN
-// pkexec's own exit codes: the user dismissed the dialog, or was not authorised.
-constexpr int kPkexecDismissed = 126;
-constexpr int kPkexecNotAuthorised = 127;
-
-const QString kHelperPath = QStringLiteral(TAVRINE_FIREWALL_HELPER_PATH);
 
 bool holdsNetAdmin()
 {
@@ -57,46 +51,6 @@ std::vector<std::string> stdStrings(const QStringList &list)
     return result;
 }
 
-QStringList qtStrings(const std::vector<std::string> &list)
-{
-    QStringList result;
-    for (const auto &item : list)
-        result.append(QString::fromStdString(item));
-    return result;
-}
-
-struct HelperOutcome
-{
-    int exitCode = -1;
-    QString failure; // empty when the helper did its job (or reported "absent")
-};
-
-// Runs the helper through pkexec with a command line it will accept.
-QCoro::Task<HelperOutcome> runHelper(firewall::HelperCommand command)
-{
-    QStringList arguments{kHelperPath};
-    arguments += qtStrings(firewall::helperArguments(command));
-    const auto result = co_await runCommand(QStringLiteral("pkexec"), arguments);
-    if (!result.started)
-        co_return HelperOutcome{-1, QStringLiteral("pkexec could not be started: ") + result.errorText};
-    if (!result.finished)
-        co_return HelperOutcome{-1, QStringLiteral("the firewall helper did not finish")};
-    // Any exit but success fails, whatever the helper printed; "absent" answers only a status.
-    switch (result.exitCode) {
-    case firewall::kHelperOk:
-        co_return HelperOutcome{result.exitCode, {}};
-    case firewall::kHelperAbsent:
-        if (command.action == firewall::HelperAction::status)
-            co_return HelperOutcome{result.exitCode, {}};
-        co_return HelperOutcome{result.exitCode, QStringLiteral("the firewall helper did not do what was asked")};
-    case kPkexecDismissed:
-    case kPkexecNotAuthorised:
-        co_return HelperOutcome{result.exitCode, QStringLiteral("the system did not allow the firewall change")};
-    default:
-        co_return HelperOutcome{result.exitCode, result.standardError.trimmed()};
-    }
-}
-
 } // namespace
 
 // Without a cgroup v2 hierarchy the tunnel client's packets cannot be told apart from anyone
@@ -112,14 +66,10 @@ QString blockLimits()
 
 FirewallCapability firewallCapability()
 {
+    // The system service runs as root; an app that holds the tunnel itself needs the same.
     if (holdsNetAdmin())
         return {FirewallAccess::inProcess, {}, blockLimits()};
-    if (QFileInfo(kHelperPath).isExecutable() && findOnSearchPath(QStringLiteral("pkexec")))
-        return {FirewallAccess::helper, {}, blockLimits()};
-    return {FirewallAccess::unavailable,
-            QStringLiteral("Tavrine has no network-administrator rights here and its firewall helper "
-                           "is not installed."),
-            {}};
+    return {FirewallAccess::unavailable, QStringLiteral("Tavrine has no network-administrator rights here."), {}};
 }
 
 namespace {
@@ -147,10 +97,6 @@ QCoro::Task<QString> putUpBlock(TunnelBlock block)
             rememberBlockListing();
         co_return failure;
     }
-    case FirewallAccess::helper: {
-        firewall::HelperCommand command{firewall::HelperAction::block, request.tunnelInterface, request.peers, 0};
-        co_return (co_await runHelper(command)).failure;
-    }
     case FirewallAccess::unavailable:
         break;
     }
@@ -163,8 +109,6 @@ QCoro::Task<QString> liftBlock()
     case FirewallAccess::inProcess:
         g_blockListing.reset();
         co_return text(firewall::liftBlock());
-    case FirewallAccess::helper:
-        co_return (co_await runHelper({firewall::HelperAction::lift, std::nullopt, {}, 0})).failure;
     case FirewallAccess::unavailable:
         break;
     }
@@ -180,12 +124,6 @@ QCoro::Task<std::optional<bool>> blockInPlace()
             rememberBlockListing();
         co_return exists;
     }
-    case FirewallAccess::helper: {
-        const auto outcome = co_await runHelper({firewall::HelperAction::status, std::nullopt, {}, 0});
-        if (!outcome.failure.isEmpty())
-            co_return std::nullopt;
-        co_return outcome.exitCode == firewall::kHelperOk;
-    }
     case FirewallAccess::unavailable:
         break;
     }
@@ -195,7 +133,7 @@ QCoro::Task<std::optional<bool>> blockInPlace()
 QCoro::Task<std::optional<bool>> blockIntact()
 {
     if (firewallCapability().access != FirewallAccess::inProcess)
-        co_return co_await blockInPlace(); // the helper can tell only whether it is there
+        co_return std::nullopt;
     const auto listing = firewall::ourTableListing();
     if (!listing.ok)
         co_return false; // gone (or another program's table of the same name is in its way)
@@ -208,8 +146,6 @@ QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
     switch (firewallCapability().access) {
     case FirewallAccess::inProcess:
         co_return text(firewall::setTunnelDns(name));
-    case FirewallAccess::helper:
-        co_return (co_await runHelper({firewall::HelperAction::dnsSet, name, {}, 0})).failure;
     case FirewallAccess::unavailable:
         break;
     }
@@ -232,8 +168,6 @@ QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface)
     switch (firewallCapability().access) {
     case FirewallAccess::inProcess:
         co_return text(firewall::restoreTunnelDns(name));
-    case FirewallAccess::helper:
-        co_return (co_await runHelper({firewall::HelperAction::dnsRestore, name, {}, 0})).failure;
     case FirewallAccess::unavailable:
         break;
     }
@@ -273,26 +207,12 @@ QCoro::Task<QStringList> resolversInUse(std::optional<QString> tunnelInterface)
 
 struct TunnelClientConfinement::State
 {
-    FirewallAccess access = FirewallAccess::unavailable;
-    int procsFd = -1;           // in process: the cgroup's cgroup.procs, opened before fork
-    int releaseFds[2] = {-1, -1}; // with the helper: the child waits on [0] until [1] is written
+    int procsFd = -1; // the cgroup's cgroup.procs, opened before fork
 
     ~State()
     {
-        for (const int fd : {procsFd, releaseFds[0], releaseFds[1]}) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-
-    void release()
-    {
-        if (releaseFds[1] >= 0) {
-            const char go = 1;
-            [[maybe_unused]] const auto written = ::write(releaseFds[1], &go, 1);
-            ::close(releaseFds[1]);
-            releaseFds[1] = -1;
-        }
+        if (procsFd >= 0)
+            ::close(procsFd);
     }
 };
 
@@ -301,49 +221,22 @@ TunnelClientConfinement::TunnelClientConfinement()
 {
 }
 
-TunnelClientConfinement::~TunnelClientConfinement()
-{
-    m_state->release(); // never leave a child waiting
-}
+TunnelClientConfinement::~TunnelClientConfinement() = default;
 
 void TunnelClientConfinement::prepare(QProcess &process)
 {
     auto state = std::make_shared<State>();
-    state->access = firewallCapability().access;
-    if (state->access == FirewallAccess::inProcess) {
+    if (firewallCapability().access == FirewallAccess::inProcess) {
         if (const auto cgroup = firewall::locateClientCgroup(); cgroup && firewall::ensureClientCgroup(*cgroup).empty())
             state->procsFd = ::open((cgroup->directory + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC);
-    } else if (state->access == FirewallAccess::helper) {
-        if (::pipe2(state->releaseFds, O_CLOEXEC) != 0)
-            state->releaseFds[0] = state->releaseFds[1] = -1;
     }
-    m_state->release();
     m_state = state;
     // Runs in the child between fork and exec: async-signal-safe calls only. "0" moves the
     // writing process itself; sockets the client opens after exec belong to the cgroup.
     process.setChildProcessModifier([state] {
         if (state->procsFd >= 0)
             [[maybe_unused]] const auto moved = ::write(state->procsFd, "0", 1);
-        if (state->releaseFds[0] >= 0) {
-            ::close(state->releaseFds[1]);
-            char go = 0;
-            while (::read(state->releaseFds[0], &go, 1) < 0 && errno == EINTR) {
-            }
-        }
     });
-}
-
-QCoro::Task<QString> TunnelClientConfinement::admit(qint64 pid)
-{
-    auto state = m_state;
-    if (state->access != FirewallAccess::helper || state->releaseFds[1] < 0)
-        co_return QString();
-    ::close(state->releaseFds[0]);
-    state->releaseFds[0] = -1;
-    const auto outcome =
-        co_await runHelper({firewall::HelperAction::enroll, std::nullopt, {}, static_cast<pid_t>(pid)});
-    state->release();
-    co_return outcome.failure;
 }
 
 } // namespace tavrine::platform

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <chrono>
 #include <csignal>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -88,6 +89,11 @@ std::optional<QString> findOnSearchPath(const QString &fileName)
     return found;
 }
 
+namespace {
+constexpr int kExecSettleAttempts = 50;
+constexpr std::chrono::microseconds kExecSettlePause{1000};
+}
+
 std::optional<ProcessDetails> processDetails(qint64 pid)
 {
     if (pid <= 0)
@@ -100,10 +106,20 @@ std::optional<ProcessDetails> processDetails(qint64 pid)
     const auto executable = QFile::symLinkTarget(procEntry + QStringLiteral("/exe"));
     if (executable.isEmpty())
         return std::nullopt;
-    QFile commandLine(procEntry + QStringLiteral("/cmdline"));
+    // A process caught inside exec already shows its new executable but not yet its arguments
+    // (the kernel sets them up last); such a read comes back empty, never for a settled process.
+    QByteArray commandLineBytes;
+    for (int attempt = 0; attempt < kExecSettleAttempts && commandLineBytes.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            usleep(kExecSettlePause.count());
+        QFile commandLine(procEntry + QStringLiteral("/cmdline"));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            break;
+        commandLineBytes = commandLine.readAll();
+    }
     QStringList arguments;
-    if (commandLine.open(QIODevice::ReadOnly)) {
-        auto parts = commandLine.readAll().split('\0');
+    {
+        auto parts = commandLineBytes.split('\0');
         if (!parts.isEmpty() && parts.last().isEmpty())
             parts.removeLast();
         for (qsizetype i = 1; i < parts.size(); ++i)

@@ -250,12 +250,6 @@ QCoro::Task<> UsqueService::connect()
         finishStart();
         throw;
     }
-    const auto admission = co_await confinement.admit(child->processId());
-    if (!self)
-        throw StartAborted(); // the application is ending
-    if (!admission.isEmpty())
-        qCWarning(lcTunnel) << "the tunnel client runs outside its own cgroup; a block would stop its traffic too:"
-                            << admission;
     if (m_abortRequested) {
         finishStart();
         throw StartAborted(); // whoever called it off stops the client
