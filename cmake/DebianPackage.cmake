@@ -13,11 +13,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tavrine <${TAVRINE_SUPPORT_EMAIL}>")
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY (CPackPerGenerator.cmake words it for Debian,
+# which wants it without the package's name in front); this is the long description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Tavrine VPN desktop client\n"
-    "Connects this computer to the Tavrine VPN service: sign in with an account ID and a\n"
-    "PIN, pick an exit location and connect with one button. Lives in the tray and has a\n"
-    "command line (tavrine status, connect, disconnect, locations).")
+    "Connects this computer to the Tavrine VPN service: sign in with an account ID\n"
+    "and a PIN, pick an exit location and connect with one button. A system\n"
+    "service keeps the tunnel, its routes, its DNS and the kill switch's block. The\n"
+    "window, the tray and the command line (tavrine status, connect, disconnect,\n"
+    "locations) are its clients.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(TAVRINE_DEBIAN_RUNTIME_DEPENDS
     qml6-module-qtquick
@@ -27,14 +30,17 @@ set(TAVRINE_DEBIAN_RUNTIME_DEPENDS
     qml6-module-qtquick-window
     qml6-module-qtqml-workerscript
     qt6-qpa-plugins
-    libsecret-1-0)
+    libsecret-1-0
+    # The system service: the system bus, and polkit that authorises its callers.
+    dbus
+    polkitd)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${TAVRINE_DEBIAN_RUNTIME_DEPENDS})
 # Wayland sessions run it natively with the Wayland plugin; X11 (and XWayland) need nothing more.
-# The kill switch's helper is started through pkexec when the app itself may not change the
-# firewall.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, pkexec")
-# The package puts the files where the build's install prefix says, since paths compiled into
-# the program (the firewall helper's, which its polkit action repeats) were made from it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${TAVRINE_DEBIAN_MAINTAINER_SCRIPTS}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The package puts the files where the build's install prefix says, since paths written into
+# its files (the service's, which the unit and the maintainer scripts name) were made from it.
 # (A CPACK_ name, so that cpack reads it in CPackPerGenerator.cmake.)
 set(CPACK_TAVRINE_DEB_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 

@@ -26,6 +26,7 @@ if(NOT WIN32 AND NOT APPLE)
     # RPATH (qt_standard_project_setup's default), which the build's binary has no room for.
     set_target_properties(tavrine PROPERTIES INSTALL_RPATH "")
     include(${CMAKE_CURRENT_LIST_DIR}/LinuxDesktop.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/LinuxService.cmake)
 endif()
 
 if(WIN32)

@@ -17,7 +17,8 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 iproute2 libnftables-dev
     nsis osslsigncode xvfb xdotool unzip qt6-shader-baker
     ccache clang-14 libfuzzer-14-dev
-    dpkg-dev desktop-file-utils appstream
+    dpkg-dev desktop-file-utils appstream lintian
+    polkitd python3-dbusmock nftables
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

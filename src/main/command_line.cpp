@@ -2,7 +2,16 @@
 
 #include "models/vpn_models.h"
 #include "platform/instance_socket.h"
-#include "services/instance_protocol.h"
+#include "services/connection/vpn_service.h"
+#include "services/desktop/instance_commands.h"
+#include "services/desktop/instance_protocol.h"
+#ifndef Q_OS_WIN
+#include "services/connection/service_tunnel_control.h"
+#endif
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -164,9 +173,49 @@ bool handOverToRunningInstance()
     return reply && reply->value(QStringLiteral("ok")).toBool();
 }
 
+#ifndef Q_OS_WIN
+// Without a window, the command is carried out here, against the system service itself: the
+// same commands as the window's, with the locations as last fetched and the account as stored.
+std::optional<QJsonObject> askService(const QJsonObject &request)
+{
+    const auto systemBus = QDBusConnection::systemBus();
+    if (!systemBus.isConnected())
+        return std::nullopt;
+    ServiceTunnelControl tunnel(systemBus);
+    QEventLoop loop;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&tunnel, &TunnelControl::reachableChanged, &loop, &QEventLoop::quit);
+    giveUp.start(kConnectTimeout);
+    if (!tunnel.reachable())
+        loop.exec();
+    giveUp.stop();
+    QObject::disconnect(&tunnel, nullptr, &loop, nullptr);
+    if (!tunnel.reachable())
+        return std::nullopt;
+    VPNService vpn(&tunnel);
+    vpn.useStoredAccountOnly();
+    InstanceCommands commands(&vpn);
+    std::optional<QJsonObject> reply;
+    QCoro::connect(commands.handle(request), &loop, [&reply, &loop](QJsonObject answer) {
+        reply = std::move(answer);
+        loop.quit();
+    });
+    if (!reply)
+        loop.exec();
+    return reply;
+}
+#endif
+
 Outcome notRunning(bool json)
 {
+#ifdef Q_OS_WIN
     const auto text = QStringLiteral("Tavrine VPN is not running. Start it first; commands talk to the running app.");
+#else
+    const auto text = QStringLiteral("The Tavrine VPN service is not running. Start it with "
+                                     "“sudo systemctl start tavrine”.");
+#endif
     if (json) {
         const QJsonObject reply{{QStringLiteral("ok"), false}, {QStringLiteral("error"), text},
                                 {QStringLiteral("reason"), QStringLiteral("not-running")}};
@@ -214,7 +263,11 @@ int run(QCommandLineParser &parser, const QStringList &arguments)
     QJsonObject request{{QStringLiteral("command"), command}};
     if (command == kConnect && positional.size() == 2)
         request.insert(QStringLiteral("location"), positional.at(1));
-    const auto reply = askRunningInstance(request, kReplyTimeout);
+    auto reply = askRunningInstance(request, kReplyTimeout);
+#ifndef Q_OS_WIN
+    if (!reply)
+        reply = askService(request);
+#endif
     if (!reply)
         return finish(notRunning(json));
     return finish(describeReply(command, *reply, json));

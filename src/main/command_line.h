@@ -1,7 +1,7 @@
 #pragma once
 
 // The command line beside the window: `tavrine status | connect [LOCATION-ID] | disconnect |
-// locations [--json]` ask the running instance of this user (services/instance_server.h) and
+// locations [--json]` ask the running instance of this user (services/desktop/instance_server.h) and
 // print its answer; a launch without a command that finds an instance running hands over to it
 // (its window comes forward) instead of opening a second one. None of this opens a window.
 

@@ -1,7 +1,7 @@
 #include "main/desktop_notifications.h"
 
-#include "services/update_service.h"
-#include "services/vpn_service.h"
+#include "services/updates/update_service.h"
+#include "services/connection/vpn_service.h"
 
 namespace tavrine {
 

@@ -4,9 +4,9 @@
 #include "main/desktop_notifications.h"
 #include "main/tavrine_app.h"
 #include "platform/instance_socket.h"
-#include "services/instance_commands.h"
-#include "services/instance_server.h"
-#include "services/log_categories.h"
+#include "services/desktop/instance_commands.h"
+#include "services/desktop/instance_server.h"
+#include "services/logging/log_categories.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>

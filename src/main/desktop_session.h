@@ -2,7 +2,7 @@
 
 // The application's place on the desktop, around the window that the root shows: the tray
 // icon and its menu (tray_controller.h), system notifications (desktop_notifications.h), and the
-// door for a second launch and the command line (services/instance_server.h). None of it is
+// door for a second launch and the command line (services/desktop/instance_server.h). None of it is
 // needed for the first frame, so `startAfterFirstFrame` starts it once the window has drawn
 // one (at once when the window starts hidden in the tray).
 

@@ -7,8 +7,8 @@
 #include "main/frame_watch.h"
 #include "main/maintenance.h"
 #include "main/tavrine_app.h"
-#include "services/app_log.h"
-#include "services/tls_trust.h"
+#include "services/logging/app_log.h"
+#include "services/api/tls_trust.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>

@@ -3,10 +3,9 @@
 // QML sees the services the root created as singletons of the module "Tavrine". The root
 // sets each instance before the first QML file loads; QML never owns them.
 
-#include "services/account_service.h"
-#include "services/kill_switch_firewall.h"
-#include "services/update_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/updates/update_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -48,14 +47,6 @@ struct VPNServiceForeign : ServiceSingleton<VPNService>
     Q_GADGET
     QML_FOREIGN(tavrine::VPNService)
     QML_NAMED_ELEMENT(VPNService)
-    QML_SINGLETON
-};
-
-struct KillSwitchFirewallForeign : ServiceSingleton<KillSwitchFirewall>
-{
-    Q_GADGET
-    QML_FOREIGN(tavrine::KillSwitchFirewall)
-    QML_NAMED_ELEMENT(KillSwitchFirewall)
     QML_SINGLETON
 };
 

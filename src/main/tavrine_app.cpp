@@ -1,12 +1,17 @@
 #include "main/tavrine_app.h"
 
 #include "main/qml_services.h"
-#include "services/account_service.h"
-#include "services/api_service.h"
-#include "services/kill_switch_firewall.h"
-#include "services/update_service.h"
-#include "services/usque_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/api/api_service.h"
+#include "services/connection/local_tunnel_control.h"
+#ifndef Q_OS_WIN
+#include "services/connection/service_tunnel_control.h"
+#endif
+#include "services/tunnel/connection_controller.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/updates/update_service.h"
+#include "services/tunnel/usque_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QQuickWindow>
 #include <QTimer>
@@ -27,11 +32,19 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     m_api = new ApiService(std::move(options.api), this);
     m_accountService = new AccountService(m_api, this); // starts restoring the account
     m_updateService = new UpdateService(options.update, this);
-    m_usque = new UsqueService(this, options.usque);
-    m_killSwitchFirewall = new KillSwitchFirewall(this);
-    m_vpnService = new VPNService(m_usque, this, options.vpn, m_killSwitchFirewall);
-    // A tunnel that outlived an earlier run is ours to carry on with.
-    m_vpnService->adoptRunningTunnel();
+#ifndef Q_OS_WIN
+    if (options.tunnelHost == TunnelHost::systemService)
+        m_tunnelControl = new ServiceTunnelControl(QDBusConnection::systemBus(), this);
+#endif
+    if (!m_tunnelControl) {
+        m_usque = new UsqueService(this, options.usque);
+        m_killSwitchFirewall = new KillSwitchFirewall(this);
+        m_controller = new ConnectionController(m_usque, m_killSwitchFirewall, options.connection, this);
+        // A tunnel that outlived an earlier run is ours to carry on with.
+        m_controller->adoptRunningTunnel();
+        m_tunnelControl = new LocalTunnelControl(m_controller, this);
+    }
+    m_vpnService = new VPNService(m_tunnelControl, this, options.vpn);
 
     // The controller follows the account service: once now, then on every change.
     m_vpnService->updateAccount(m_accountService);
@@ -41,7 +54,6 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     AccountServiceForeign::instance = m_accountService;
     UpdateServiceForeign::instance = m_updateService;
     VPNServiceForeign::instance = m_vpnService;
-    KillSwitchFirewallForeign::instance = m_killSwitchFirewall;
 }
 
 TavrineApp::~TavrineApp()
@@ -51,7 +63,6 @@ TavrineApp::~TavrineApp()
     AccountServiceForeign::instance = nullptr;
     UpdateServiceForeign::instance = nullptr;
     VPNServiceForeign::instance = nullptr;
-    KillSwitchFirewallForeign::instance = nullptr;
 
     // The services go in the reverse order of their dependencies, each after those that use it:
     // destroying one ends the requests and processes it owns, and the work waiting on them
@@ -59,6 +70,10 @@ TavrineApp::~TavrineApp()
     m_accountService->disconnect(m_vpnService);
     m_vpnService->dispose();
     delete m_vpnService;
+    delete m_tunnelControl;
+    if (m_controller)
+        m_controller->dispose();
+    delete m_controller;
     delete m_killSwitchFirewall;
     delete m_usque;
     delete m_updateService;

@@ -4,10 +4,11 @@
 // then update, then connection controller), binds the controller to the account service,
 // makes them reachable from QML and shows the main window.
 
-#include "services/api_service.h"
-#include "services/update_service.h"
-#include "services/usque_service.h"
-#include "services/vpn_service.h"
+#include "services/api/api_service.h"
+#include "services/connection/vpn_service.h"
+#include "services/tunnel/connection_controller.h"
+#include "services/tunnel/usque_service.h"
+#include "services/updates/update_service.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -18,18 +19,30 @@ namespace tavrine {
 
 class AccountService;
 class ApiService;
+class ConnectionController;
 class KillSwitchFirewall;
+class TunnelControl;
 class UpdateService;
 class UsqueService;
 class VPNService;
+
+// Where the tunnel's controller runs: in the privileged system service (the app reaches it
+// over the system bus), or in the app itself (where the app holds the rights: Windows today).
+enum class TunnelHost { systemService, inProcess };
 
 // What the services are built with. The defaults are the product's; tests aim the backend
 // client at a local server, keep the token in memory and shorten the waits.
 struct TavrineAppOptions
 {
+#ifdef Q_OS_WIN
+    TunnelHost tunnelHost = TunnelHost::inProcess;
+#else
+    TunnelHost tunnelHost = TunnelHost::systemService;
+#endif
     ApiServiceOptions api;
     UpdateServiceOptions update;
     UsqueTiming usque;
+    ConnectionTiming connection;
     VpnTiming vpn;
 };
 
@@ -48,7 +61,7 @@ public:
     AccountService &accountService() { return *m_accountService; }
     UpdateService &updateService() { return *m_updateService; }
     VPNService &vpnService() { return *m_vpnService; }
-    KillSwitchFirewall &killSwitchFirewall() { return *m_killSwitchFirewall; }
+    TunnelControl &tunnelControl() { return *m_tunnelControl; }
 
 private:
     ApiService *m_api = nullptr;
@@ -56,6 +69,8 @@ private:
     UpdateService *m_updateService = nullptr;
     UsqueService *m_usque = nullptr;
     KillSwitchFirewall *m_killSwitchFirewall = nullptr;
+    ConnectionController *m_controller = nullptr;
+    TunnelControl *m_tunnelControl = nullptr;
     VPNService *m_vpnService = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -1,8 +1,8 @@
 #include "main/tray_controller.h"
 
-#include "services/log_categories.h"
-#include "services/preferences.h"
-#include "services/vpn_service.h"
+#include "services/logging/log_categories.h"
+#include "services/core/preferences.h"
+#include "services/connection/vpn_service.h"
 #include "widgets/app_mark_icon.h"
 
 #include <QAction>

@@ -3,10 +3,9 @@
 // The kill switch's block and the tunnel's DNS, behind the platform seam.
 //
 // Linux: our own nftables table `inet tavrine` (platform/linux/firewall/block_rules.h says what
-// it lets through), replaced whole in one transaction; in this process when it holds
-// CAP_NET_ADMIN, otherwise through the privileged helper started by pkexec (polkit action
-// org.tavrine.vpn.firewall). The tunnel client's own traffic is recognised by a cgroup of ours
-// that it enters before it runs. DNS goes to 1.1.1.1 through systemd-resolved, or the resolver
+// it lets through), replaced whole in one transaction by the process that holds CAP_NET_ADMIN
+// (the system service). The tunnel client's own traffic is recognised by a cgroup of ours that
+// it enters before it runs. DNS goes to 1.1.1.1 through systemd-resolved, or the resolver
 // file is taken over and put back exactly.
 // Windows: our own WFP provider and sublayer with persistent filters (they outlive the app,
 // so a crash keeps the block); the client's traffic is recognised by its executable's app ID,
@@ -27,7 +26,6 @@ namespace tavrine::platform {
 
 enum class FirewallAccess {
     inProcess,   // this process holds the right itself
-    helper,      // through the privileged helper (Linux)
     unavailable, // nothing can block in this run
 };
 
@@ -36,6 +34,8 @@ struct FirewallCapability
     FirewallAccess access = FirewallAccess::unavailable;
     // Why nothing can block, in words for the user; empty when something can.
     QString reason;
+    // What a block here cannot do, in words for the user; empty when it does all it should.
+    QString limits;
 };
 
 // Looks once what this run may do; cheap enough to ask again.
@@ -64,16 +64,23 @@ struct TunnelBlock
 // Whether our block is in place now (also one an earlier run left); nothing when it cannot be
 // told (no rights).
 [[nodiscard]] QCoro::Task<std::optional<bool>> blockInPlace();
+// Whether the block put up (or found) last is still there exactly as it was; false when it is
+// gone or another program changed it; nothing when it cannot be told.
+[[nodiscard]] QCoro::Task<std::optional<bool>> blockIntact();
 
-// Names are resolved by 1.1.1.1 through the tunnel from now on / as before again. The interface
-// goes by its name in networkInterfaces().
+// Names are resolved by 1.1.1.1 through the tunnel from now on (and by 2606:4700:4700::1111
+// where the tunnel carries IPv6) / as before again. The interface goes by its name in
+// networkInterfaces().
 [[nodiscard]] QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface);
 [[nodiscard]] QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface);
+// The resolvers the system sends names to now, as it reports them: the tunnel's own when it is
+// given, else every one the system uses. Empty when it cannot be told.
+[[nodiscard]] QCoro::Task<QStringList> resolversInUse(std::optional<QString> tunnelInterface);
 
-// Places the tunnel client where the block lets its own traffic out. prepare() before the
-// client's QProcess::start(), admit() right after it and before waiting for the start: in
-// process the child enters the client's cgroup between fork and exec; with the helper the
-// child waits before exec until the helper has moved it in. On Windows both do nothing.
+// Places the tunnel client where the block lets its own traffic out: prepare() before the
+// client's QProcess::start(), and the child enters the client's cgroup between fork and exec
+// (Linux; a client outside the cgroup has its packets blocked like everyone else's). On
+// Windows it does nothing: the filters know the client by its executable.
 class TunnelClientConfinement
 {
 public:
@@ -83,9 +90,6 @@ public:
     TunnelClientConfinement &operator=(const TunnelClientConfinement &) = delete;
 
     void prepare(QProcess &process);
-    // Empty text on success; the client runs either way (outside the cgroup its packets are
-    // simply blocked like everyone else's).
-    [[nodiscard]] QCoro::Task<QString> admit(qint64 pid);
 
 private:
     struct State;

@@ -124,6 +124,12 @@ std::optional<InterfaceCounters> interfaceCounters(const QString &name);
 // its adapter "usque"); nothing where it takes the next free name (Linux: tun0, tun1, ...).
 std::optional<QString> tunnelInterfaceLabel();
 
+// The tunnel interface that the process `pid` holds open, where the system can tell (Linux:
+// the TUN device behind one of its file descriptors, named in the descriptor's fdinfo); nothing
+// when it holds none, or where the system cannot tell (Windows: the adapter goes by its label).
+// An interface that merely appeared at the same moment is never taken for the tunnel.
+std::optional<QString> tunnelInterfaceHeldBy(qint64 pid);
+
 // Decodes what a command wrote to its output (Windows: UTF-8 when the bytes are valid UTF-8,
 // else the console's OEM code page, which the system's own commands write; Linux: UTF-8).
 QString decodeCommandOutput(const QByteArray &bytes);

@@ -5,7 +5,7 @@ import Tavrine
 // First tab: the connection state, the exit location on the map, the location selector and
 // picker, the connect button and, only while connected, the connection's figures; while the
 // kill switch blocks traffic without a tunnel, a line that says so, with a Disconnect.
-// Everything shown comes from VPNService, KillSwitchFirewall and AccountService; every action
+// Everything shown comes from VPNService and AccountService; every action
 // is a call on the controller, or opens the sign-in sheet when there is no account yet.
 Item {
     id: tab
@@ -29,7 +29,6 @@ Item {
         objectName: "connectTabModel"
         vpnService: VPNService
         accountService: AccountService
-        firewall: KillSwitchFirewall
         onSignInRequested: tab.openSignInSheet()
     }
 

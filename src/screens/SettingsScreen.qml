@@ -59,7 +59,7 @@ Item {
                     iconName: "shield"
                     title: "Kill Switch"
                     // Says so when this run cannot block at all: nothing claims a block that is not there.
-                    subtitle: KillSwitchFirewall.killSwitchSubtitle
+                    subtitle: VPNService.killSwitchSubtitle
                     isOn: VPNService.killSwitch
                     onToggled: (value) => VPNService.changeKillSwitch(value)
                 }

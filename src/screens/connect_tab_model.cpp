@@ -1,8 +1,8 @@
 #include "screens/connect_tab_model.h"
 
 #include "platform/platform.h"
-#include "services/detached_task.h"
-#include "services/log_categories.h"
+#include "services/core/detached_task.h"
+#include "services/logging/log_categories.h"
 
 namespace tavrine {
 
@@ -22,7 +22,9 @@ void ConnectTabModel::setHasNetworkAdminRights(bool has)
 
 QString ConnectTabModel::systemNotice() const
 {
-    // Said before any Connect: without these rights the tunnel client can only fail.
+    // Said before any Connect: without the service, or without these rights, nothing can connect.
+    if (m_vpn && !m_vpn->controllerReachable())
+        return m_vpn->unreachableReason();
     if (!m_hasNetworkAdminRights)
         return QStringLiteral("Tavrine is not running as administrator, and Windows only lets an administrator "
                               "create the VPN adapter. Close Tavrine and start it again with \u201cRun as "
@@ -61,21 +63,9 @@ void ConnectTabModel::setAccountService(AccountService *service)
     Q_EMIT changed();
 }
 
-void ConnectTabModel::setFirewall(KillSwitchFirewall *firewall)
-{
-    if (firewall == m_firewall)
-        return;
-    if (m_firewall)
-        disconnect(m_firewall, nullptr, this, nullptr);
-    m_firewall = firewall;
-    if (firewall)
-        connect(firewall, &KillSwitchFirewall::blockingChanged, this, &ConnectTabModel::changed);
-    Q_EMIT changed();
-}
-
 bool ConnectTabModel::trafficBlocked() const
 {
-    if (!m_firewall || !m_firewall->blocking())
+    if (!m_vpn || !m_vpn->blocking())
         return false;
     switch (state()) {
     case VPNState::connecting:
@@ -145,8 +135,10 @@ QString ConnectTabModel::buttonLabel() const
 
 bool ConnectTabModel::buttonEnabled() const
 {
-    // A connect that is being made or a tunnel being taken down cannot be pressed again.
-    return state() != VPNState::connecting && state() != VPNState::disconnecting;
+    // A connect that is being made or a tunnel being taken down cannot be pressed again; nothing
+    // can be asked of a controller that cannot be reached (the tab says why).
+    return state() != VPNState::connecting && state() != VPNState::disconnecting
+           && (!m_vpn || m_vpn->controllerReachable());
 }
 
 bool ConnectTabModel::buttonSpinner() const

@@ -5,9 +5,8 @@
 // statistics card shows, whether the tab says that traffic is blocked, and what the buttons
 // and the location picker do.
 
-#include "services/account_service.h"
-#include "services/kill_switch_firewall.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,7 +22,6 @@ class ConnectTabModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(tavrine::VPNService *vpnService READ vpnService WRITE setVpnService NOTIFY changed)
     Q_PROPERTY(tavrine::AccountService *accountService READ accountService WRITE setAccountService NOTIFY changed)
-    Q_PROPERTY(tavrine::KillSwitchFirewall *firewall READ firewall WRITE setFirewall NOTIFY changed)
 
     Q_PROPERTY(Tone tone READ tone NOTIFY changed)
     Q_PROPERTY(QString stateLabel READ stateLabel NOTIFY changed)
@@ -56,8 +54,6 @@ public:
     void setVpnService(VPNService *service);
     AccountService *accountService() const { return m_account; }
     void setAccountService(AccountService *service);
-    KillSwitchFirewall *firewall() const { return m_firewall; }
-    void setFirewall(KillSwitchFirewall *firewall);
 
     Tone tone() const;
     QString stateLabel() const;
@@ -93,7 +89,6 @@ private:
 
     QPointer<VPNService> m_vpn;
     QPointer<AccountService> m_account;
-    QPointer<KillSwitchFirewall> m_firewall;
     bool m_hasNetworkAdminRights;
 };
 

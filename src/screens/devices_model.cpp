@@ -1,8 +1,8 @@
 #include "screens/devices_model.h"
 
-#include "services/api_service.h"
-#include "services/log_categories.h"
-#include "services/user_facing_error.h"
+#include "services/api/api_service.h"
+#include "services/logging/log_categories.h"
+#include "services/core/user_facing_error.h"
 
 #include <QVariantMap>
 

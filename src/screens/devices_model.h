@@ -5,8 +5,8 @@
 // remove flows. The page creates one per visit and drops it when it closes; a call still
 // under way then finishes without touching anything.
 
-#include "services/account_service.h"
-#include "services/api_records.h"
+#include "services/account/account_service.h"
+#include "services/api/api_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "screens/locations_model.h"
 
-#include "services/detached_task.h"
-#include "services/log_categories.h"
+#include "services/core/detached_task.h"
+#include "services/logging/log_categories.h"
 
 namespace tavrine {
 

@@ -10,7 +10,7 @@
 // moment is it taken down and brought up again at once (no pause, unlike the Connect tab's
 // picker). A tunnel that is down or coming up is left alone.
 
-#include "services/vpn_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "main/build_info.h"
 #include "platform/launch_at_login.h"
-#include "services/log_categories.h"
-#include "services/support_service.h"
+#include "services/logging/log_categories.h"
+#include "services/desktop/support_service.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -8,9 +8,9 @@
 // The tab lives as long as the main window; flows still running when it goes away finish on
 // their own and show nothing (they hold the model only through a guarded pointer).
 
-#include "services/account_service.h"
-#include "services/update_info.h"
-#include "services/update_service.h"
+#include "services/account/account_service.h"
+#include "services/updates/update_info.h"
+#include "services/updates/update_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

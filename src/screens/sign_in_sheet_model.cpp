@@ -1,8 +1,8 @@
 #include "screens/sign_in_sheet_model.h"
 
-#include "services/detached_task.h"
-#include "services/log_categories.h"
-#include "services/session_flow.h"
+#include "services/core/detached_task.h"
+#include "services/logging/log_categories.h"
+#include "services/account/session_flow.h"
 
 namespace tavrine {
 

@@ -8,8 +8,8 @@
 // when the sheet goes away still completes on its own (it holds no reference to the model), and
 // its success still starts the connection.
 
-#include "services/account_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

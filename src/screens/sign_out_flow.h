@@ -8,8 +8,8 @@
 // object) goes away mid-flow, the flow still signs out, but finished() is not emitted: there is
 // no page left to close.
 
-#include "services/account_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/connection/vpn_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "theme/app_theme.h"
 
-#include "services/log_categories.h"
+#include "services/logging/log_categories.h"
 
 #include <QDir>
 #include <QFontDatabase>

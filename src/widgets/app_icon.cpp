@@ -1,6 +1,6 @@
 #include "widgets/app_icon.h"
 
-#include "services/log_categories.h"
+#include "services/logging/log_categories.h"
 #include "widgets/app_icon_glyphs.h"
 
 #include <QPainter>

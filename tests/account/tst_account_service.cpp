@@ -6,11 +6,11 @@
 #include "json_test_server.h"
 #include "wait_for.h"
 
-#include "services/account_service.h"
-#include "services/api_service.h"
-#include "services/credential_store.h"
-#include "services/device_fingerprint.h"
-#include "services/preferences.h"
+#include "services/account/account_service.h"
+#include "services/api/api_service.h"
+#include "services/account/credential_store.h"
+#include "services/account/device_fingerprint.h"
+#include "services/core/preferences.h"
 
 #include <QCoreApplication>
 #include <QSettings>

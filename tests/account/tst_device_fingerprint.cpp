@@ -6,8 +6,8 @@
 
 #include "build_settings.h"
 #include "platform/platform.h"
-#include "services/device_fingerprint.h"
-#include "services/preferences.h"
+#include "services/account/device_fingerprint.h"
+#include "services/core/preferences.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

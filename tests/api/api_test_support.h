@@ -5,9 +5,9 @@
 
 #include "wait_for.h"
 
-#include "services/api_exception.h"
-#include "services/api_service.h"
-#include "services/credential_store.h"
+#include "services/api/api_exception.h"
+#include "services/api/api_service.h"
+#include "services/account/credential_store.h"
 
 #include <QDir>
 #include <QSettings>

@@ -5,7 +5,7 @@
 #include "loopback_https_server.h"
 #include "test_environment.h"
 
-#include "services/preferences.h"
+#include "services/core/preferences.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -3,8 +3,8 @@
 
 #include "test_environment.h"
 
-#include "services/api_exception.h"
-#include "services/api_records.h"
+#include "services/api/api_exception.h"
+#include "services/api/api_records.h"
 
 #include <QtTest>
 

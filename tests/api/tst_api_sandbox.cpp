@@ -7,7 +7,7 @@
 #include "sandbox_process.h"
 #include "test_environment.h"
 
-#include "services/preferences.h"
+#include "services/core/preferences.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

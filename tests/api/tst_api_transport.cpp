@@ -6,8 +6,8 @@
 #include "loopback_https_server.h"
 #include "test_environment.h"
 
-#include "services/preferences.h"
-#include "services/reply_body_limit.h"
+#include "services/core/preferences.h"
+#include "services/api/reply_body_limit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "api_test_support.h"
 #include "test_environment.h"
 
-#include "services/preferences.h"
+#include "services/core/preferences.h"
 
 #include <QProcess>
 #include <QUuid>

@@ -5,7 +5,7 @@
 #include "api_test_support.h"
 #include "test_environment.h"
 
-#include "services/preferences.h"
+#include "services/core/preferences.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 
 #include "api_test_support.h"
 
-#include "services/tls_trust.h"
+#include "services/api/tls_trust.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>

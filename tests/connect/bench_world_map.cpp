@@ -2,7 +2,7 @@
 // card's inner width in the default window by 200) and at the 1440 x 580 virtual size, with
 // no site lit and with two lit (their halos and labels are the costly part). Prints medians.
 
-#include "services/server_catalogue.h"
+#include "services/locations/server_catalogue.h"
 #include "theme/app_theme.h"
 #include "widgets/world_map.h"
 

@@ -14,10 +14,10 @@
 
 #include "build_settings.h"
 #include "main/tavrine_app.h"
-#include "services/account_service.h"
-#include "services/credential_store.h"
-#include "services/kill_switch_firewall.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/account/credential_store.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/connection/vpn_service.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -208,8 +208,10 @@ public:
         appOptions.api.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         appOptions.api.credentialStore = &m_credentials;
         appOptions.usque = screenUsqueTiming();
+        // The whole app in this test process, its controller too (the system service has tests of its own).
+        appOptions.tunnelHost = TunnelHost::inProcess;
         if (m_options.killSwitchInterval.count() > 0)
-            appOptions.vpn.killSwitchInterval = m_options.killSwitchInterval;
+            appOptions.connection.killSwitchInterval = m_options.killSwitchInterval;
         // The release feed is the sandbox's too; never a developer's sandbox on the fixed ports.
         appOptions.update.releaseApiHost = bases[0];
         appOptions.update.releaseSiteHost = bases[0];
@@ -250,7 +252,7 @@ public:
                 [&vpn] { return vpn.state() != VPNState::connecting && vpn.state() != VPNState::disconnecting; },
                 kConnectMs);
             // A block that outlived its tunnel is lifted too, or the next test would find it.
-            if (vpn.state() != VPNState::disconnected || m_app->killSwitchFirewall().blocking())
+            if (vpn.state() != VPNState::disconnected || m_app->vpnService().blocking())
                 tavrine::test::waitFor(m_app->vpnService().disconnect());
             m_window = nullptr;
             m_app.reset();

@@ -6,8 +6,8 @@
 
 #include "screen_fixture.h"
 
-#include "services/kill_switch_firewall.h"
-#include "services/server_catalogue.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/locations/server_catalogue.h"
 #include "theme/app_theme.h"
 #include "widgets/world_map.h"
 
@@ -544,7 +544,7 @@ void ConnectTabTest::blockedLineFollowsBlockAndState()
     QVERIFY2(reached, qPrintable(QStringLiteral("state %1, last error \"%2\"")
                                      .arg(vpnStateText(m_screen->vpn().state()), m_screen->lastError())));
     QCOMPARE(m_screen->vpn().state(), state);
-    QCOMPARE(m_screen->app().killSwitchFirewall().blocking(), blocking);
+    QCOMPARE(m_screen->vpn().blocking(), blocking);
 
     auto *card = m_screen->item("blockedCard");
     auto *button = m_screen->item("connectButton");
@@ -596,7 +596,7 @@ void ConnectTabTest::blockedTabConnectsAgainOrLiftsTheBlock()
     const bool reached = reach(Approach::restartFailed);
     qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS");
     QVERIFY(reached);
-    auto &firewall = m_screen->app().killSwitchFirewall();
+    auto &firewall = m_screen->vpn();
     auto *card = m_screen->item("blockedCard");
     QVERIFY(card->isVisible());
     const int runs = m_screen->clientRuns();

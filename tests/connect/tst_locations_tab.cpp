@@ -5,7 +5,7 @@
 
 #include "screen_fixture.h"
 
-#include "services/server_catalogue.h"
+#include "services/locations/server_catalogue.h"
 #include "theme/app_theme.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 
 #include "test_environment.h"
 
-#include "services/server_catalogue.h"
+#include "services/locations/server_catalogue.h"
 #include "theme/app_theme.h"
 #include "widgets/world_map.h"
 #include "widgets/world_map_item.h"

@@ -9,13 +9,15 @@
 #include "wait_for.h"
 
 #include "platform/platform.h"
-#include "services/account_service.h"
-#include "services/api_service.h"
-#include "services/credential_store.h"
-#include "services/kill_switch_firewall.h"
-#include "services/preferences.h"
-#include "services/usque_service.h"
-#include "services/vpn_service.h"
+#include "services/account/account_service.h"
+#include "services/api/api_service.h"
+#include "services/account/credential_store.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#include "services/core/preferences.h"
+#include "services/connection/local_tunnel_control.h"
+#include "services/connection/vpn_service.h"
+#include "services/tunnel/connection_controller.h"
+#include "services/tunnel/usque_service.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -33,14 +35,20 @@ namespace tavrine::test {
 using namespace std::chrono_literals;
 
 // Short waits for the cases that do not test the waits themselves.
-inline VpnTiming quickVpnTiming()
+inline ConnectionTiming quickConnectionTiming()
 {
-    VpnTiming timing;
+    ConnectionTiming timing;
     timing.statsInterval = 100ms;
     timing.killSwitchInterval = 300ms;
     timing.switchPause = 50ms;
-    timing.autoConnectDelay = 100ms;
     timing.warpPollInterval = 20ms;
+    return timing;
+}
+
+inline VpnTiming quickSessionTiming()
+{
+    VpnTiming timing;
+    timing.autoConnectDelay = 100ms;
     return timing;
 }
 
@@ -56,8 +64,13 @@ struct ControllerFixture
 {
     // With `firewall`, the controller puts up the kill switch's block: only in a network of
     // the test's own.
-    explicit ControllerFixture(bool signedIn, VpnTiming vpnTiming = quickVpnTiming(),
-                               UsqueTiming usqueTiming = quickUsqueTiming(), KillSwitchFirewall *firewall = nullptr)
+    explicit ControllerFixture(bool signedIn, ConnectionTiming timing = quickConnectionTiming(),
+                               UsqueTiming usqueTiming = quickUsqueTiming(), KillSwitchFirewall *firewall = nullptr,
+                               VpnTiming sessionTiming = quickSessionTiming())
+        : timing(timing)
+        , usqueTiming(usqueTiming)
+        , sessionTiming(sessionTiming)
+        , firewall(firewall)
     {
         QSettings(QStringLiteral("Tavrine"), QStringLiteral("Tavrine")).clear();
         if (signedIn)
@@ -69,11 +82,7 @@ struct ControllerFixture
         options.credentialStore = &credentials;
         api = std::make_unique<ApiService>(options);
         account = std::make_unique<AccountService>(api.get());
-        usque = std::make_unique<UsqueService>(nullptr, usqueTiming);
-        vpn = std::make_unique<VPNService>(usque.get(), nullptr, vpnTiming, firewall);
-        QObject::connect(account.get(), &AccountService::changed, vpn.get(),
-                         [this] { vpn->updateAccount(account.get()); });
-        vpn->updateAccount(account.get());
+        start(false);
         QSignalSpy ready(account.get(), &AccountService::initialized);
         if (!account->isInitialized())
             ready.wait(10000);
@@ -84,20 +93,59 @@ struct ControllerFixture
         // No client of a test may outlive it, nor its record mislead the next test. The
         // controller stops watching first, as the application's does at its end: otherwise its
         // monitor would take the client's stop for a loss and start a restart on its way out.
-        if (vpn)
-            vpn->dispose();
+        if (controller)
+            controller->dispose();
         if (usque)
             tavrine::test::waitFor(usque->disconnect());
+        quit();
+    }
+
+    // The application's start: the driver, the controller, the app's handle on it and the
+    // connection's session, bound to the account; then the controller takes over a tunnel
+    // client of an earlier run when `adopt` says so (the result says whether there was one).
+    // Every message the controller shows from here on is kept in `notices`, once each time.
+    bool start(bool adopt = true)
+    {
+        notices.clear();
+        usque = std::make_unique<UsqueService>(nullptr, usqueTiming, applicationFolder);
+        controller = std::make_unique<ConnectionController>(usque.get(), firewall, timing);
+        QObject::connect(controller.get(), &ConnectionController::errorChanged, controller.get(), [this] {
+            const auto text = controller->errorMessage().value_or(QString());
+            if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
+                notices.append(text);
+        });
+        control = std::make_unique<LocalTunnelControl>(controller.get());
+        vpn = std::make_unique<VPNService>(control.get(), nullptr, sessionTiming);
+        QObject::connect(account.get(), &AccountService::changed, vpn.get(),
+                         [this] { vpn->updateAccount(account.get()); });
+        vpn->updateAccount(account.get());
+        return adopt && controller->adoptRunningTunnel();
+    }
+
+    // The application quits: a running tunnel client is left running.
+    void quit()
+    {
         vpn.reset();
+        control.reset();
+        controller.reset();
         usque.reset();
     }
 
+    ConnectionTiming timing;
+    UsqueTiming usqueTiming;
+    VpnTiming sessionTiming;
+    KillSwitchFirewall *firewall = nullptr;
+    // Where the driver looks for the client first; empty: beside the test program.
+    QString applicationFolder;
     JsonTestServer server;
     MemoryCredentialStore credentials;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<AccountService> account;
     std::unique_ptr<UsqueService> usque;
+    std::unique_ptr<ConnectionController> controller;
+    std::unique_ptr<LocalTunnelControl> control;
     std::unique_ptr<VPNService> vpn;
+    QStringList notices;
 };
 
 } // namespace tavrine::test

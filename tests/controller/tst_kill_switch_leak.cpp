@@ -12,14 +12,23 @@
 //   client killed, the monitor's restart under way   none
 //   client killed, restarted                         none
 //   client killed, the restart failed                none; a Disconnect from there lifts it
+//   ... and a Connect from there fails too            none; likewise
+//   a location switch whose new client fails         none; likewise
+//   another program flushes the rule set             none: the block is back within a tick
 //   deliberate disconnect                            all, and no rule of ours is left
 //   the app killed (SIGKILL) while blocking          none, the rules still there
 //
 // The app that is killed is this test program run a second time as a small app (the real
-// controller, driver and firewall, connecting at its start). After it died, the next start
-// finds the block: it keeps it with the tunnel it takes over, or lifts it and says so once.
+// controller, driver and firewall, connecting at its start). After it died (or quit while its
+// client was still starting), the next start finds the block: it keeps it with the tunnel it
+// takes over once that is routed, keeps it while auto-connect brings the tunnel back (also
+// when that fails), or lifts it and says so once.
+//
+// Names go into the tunnel whenever it is up, also with the kill switch off: the system's
+// resolvers are the tunnel's, and a resolver on the local network is asked nothing.
 // Someone else's table is left exactly as it was throughout.
 
+#include "leak_checks.h"
 #include "network_lab.h"
 #include "nft_tables.h"
 #include "standin_environment.h"
@@ -29,7 +38,8 @@
 
 #include "nft_session.h"
 #include "platform/firewall.h"
-#include "services/kill_switch_firewall.h"
+#include "services/core/connection_settings.h"
+#include "services/tunnel/kill_switch_firewall.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -48,8 +58,6 @@ namespace lab = tavrine::test::lab;
 
 namespace {
 
-// The stand-in's datagrams to its peer come this often.
-constexpr int kPeerTrafficIntervalMs = 50;
 // A monitor that does not look during the test: the moment between a loss and its notice.
 constexpr auto kMonitorNotYet = 10min;
 // A restart's client inside its grace period for this long: time to probe while it is on its way.
@@ -58,60 +66,67 @@ constexpr auto kLongGrace = 4s;
 constexpr int kStateChangeMs = 15000;
 constexpr int kProcessEndMs = 5000;
 const QString kTunnelNamePrefix = QStringLiteral("tvrnks");
-// The argument that makes this program the app that the test kills.
+// The argument that makes this program the app that the test kills, and how it ends.
 constexpr const char *kAppRole = "--be-the-app";
+constexpr const char *kQuitWhileConnecting = "quit-while-connecting";
+constexpr const char *kKillSwitchOff = "kill-switch-off";
+// The local network's resolvers, as a home router or DHCP would name them.
+const QString kBlockRestoredNotice =
+    QStringLiteral("Another program removed the kill switch's block; it has been put back.");
+// Ticks of the monitor watched for a notice said again.
+constexpr int kTicksWatched = 3;
+const QByteArray kLocalResolverFile = "nameserver 192.0.2.53\nnameserver 2001:db8:1::53\n";
+const QStringList kTunnelResolvers{QStringLiteral("1.1.1.1"), QStringLiteral("2606:4700:4700::1111")};
+constexpr auto kResolverFile = "/etc/resolv.conf"; // the namespace's own copy (own-network.sh)
 
-void useStandinWithPeerTraffic()
+QByteArray resolverFileText()
 {
-    qputenv("USQUE_STANDIN_TUN", "1");
-    qputenv("USQUE_STANDIN_REQUIRE_TUN", "1");
-    qputenv("USQUE_STANDIN_TUN_NAME", (kTunnelNamePrefix + QStringLiteral("%d")).toUtf8());
-    qputenv("USQUE_STANDIN_TUN_ADDRESS", "192.0.2.200");
-    qputenv("USQUE_STANDIN_TUN_PEER", "192.0.2.201");
-    qputenv("USQUE_STANDIN_TUN_ADDRESS6", "2001:db8:4::2");
-    qputenv("USQUE_STANDIN_ENDPOINT_V4", lab::kPeerV4.toString().toUtf8());
-    qputenv("USQUE_STANDIN_ENDPOINT_V6", lab::kPeerV6.toString().toUtf8());
-    qputenv("USQUE_STANDIN_PEER_TRAFFIC",
-            QStringLiteral("%1:%2").arg(lab::kPeerV4.toString()).arg(lab::kServicePort).toUtf8());
-    qputenv("USQUE_STANDIN_PEER_TRAFFIC_INTERVAL_MS", QByteArray::number(kPeerTrafficIntervalMs));
+    QFile file(QString::fromLatin1(kResolverFile));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Probes from this process that leave outside the tunnel, or would without the block: the
-// link's router, another resolver on the link, a far host (outside the tunnel while it is
-// down), and the client's peer (which only the client itself may reach; it sends UDP to the
-// IPv4 peer, so that one is left out here).
-QList<std::pair<Probe, QHostAddress>> outsideProbes()
+bool writeResolverFile(const QByteArray &text)
 {
-    QList<std::pair<Probe, QHostAddress>> probes;
-    for (const auto &host : {lab::kGatewayV4, lab::kGatewayV6, lab::kFarHostV4, lab::kFarHostV6}) {
-        for (const auto kind : {Probe::tcp, Probe::udp, Probe::icmp, Probe::dns})
-            probes.append({kind, host});
+    QFile file(QString::fromLatin1(kResolverFile));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+QStringList resolverFileServers()
+{
+    QStringList servers;
+    for (const auto &line : resolverFileText().split('\n')) {
+        if (line.startsWith("nameserver "))
+            servers.append(QString::fromLatin1(line.mid(11).trimmed()));
     }
-    probes.append({Probe::dns, lab::kResolverV4});
-    probes.append({Probe::dns, lab::kResolverV6});
-    for (const auto kind : {Probe::tcp, Probe::icmp})
-        probes.append({kind, lab::kPeerV4});
-    for (const auto kind : {Probe::tcp, Probe::udp, Probe::icmp})
-        probes.append({kind, lab::kPeerV6});
-    return probes;
-}
-
-// Packets one probe of a kind sends (DNS asks over UDP and TCP).
-int packetsOf(Probe kind)
-{
-    return kind == Probe::dns ? 2 : 1;
+    return servers;
 }
 
 // The app the test kills: the controller with its driver and the real firewall connects at
-// once, says "connected" on standard output, and runs until it is killed.
+// once, says "connected" on standard output, and runs until it is killed. Told to quit while
+// connecting, it says "connecting" once its client runs and ends there (the client stays).
 int beTheApp(int argc, char *argv[])
 {
     tavrine::test::isolateUserFolders(); // the test's own folders: the next start reads them
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Tavrine"));
     app.setApplicationName(QStringLiteral("Tavrine"));
+    const auto options = app.arguments();
+    const bool quitWhileConnecting = options.contains(QLatin1String(kQuitWhileConnecting));
     tavrine::KillSwitchFirewall firewall;
-    ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+    auto usqueTiming = tavrine::test::quickUsqueTiming();
+    if (quitWhileConnecting)
+        usqueTiming.gracePeriod = kLongGrace;
+    ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming, &firewall);
+    if (options.contains(QLatin1String(kKillSwitchOff)))
+        fixture.vpn->setKillSwitch(false);
+    if (quitWhileConnecting) {
+        fixture.vpn->connectTunnel();
+        if (!QTest::qWaitFor([&] { return fixture.usque->holdsClient() && fixture.usque->isStarting(); }))
+            return 1;
+        std::printf("connecting\n");
+        std::fflush(stdout);
+        std::_Exit(0); // gone at once, as a quit is: its client is left running
+    }
     tavrine::test::waitFor(fixture.vpn->connect());
     if (fixture.vpn->state() != VPNState::connected || !firewall.blocking()) {
         std::printf("failed: %s\n", qPrintable(fixture.vpn->errorMessageText()));
@@ -131,6 +146,9 @@ enum class Stage {
     restarting,
     restarted,
     restartFailed,
+    retryFailed,
+    switchFailed,
+    blockFlushed,
     disconnectedAgain,
     appKilled,
 };
@@ -141,56 +159,21 @@ class TestKillSwitchLeak : public QObject
     Q_OBJECT
 
 private:
-    // Sends the outside probes; with `arrive`, waits until each has arrived, else checks
-    // that none did (a dropped TCP probe waits its full time: the others had as long).
-    void expectOutsideProbes(bool arrive)
-    {
-        QVERIFY(m_network->resetArrivals());
-        const auto probes = outsideProbes();
-        NetworkLab::sendProbes(probes);
-        for (const auto &[kind, host] : probes) {
-            const auto what = (tavrine::test::probeName(kind) + QLatin1Char(' ') + host.toString()).toUtf8();
-            if (arrive)
-                QTRY_VERIFY2(m_network->arrivals(kind, host) >= packetsOf(kind), what.constData());
-            else
-                QVERIFY2(m_network->arrivals(kind, host) == 0, what.constData());
-        }
-    }
-
-    void expectClientReachesPeer()
-    {
-        const int before = m_network->arrivals(Probe::udp, lab::kPeerV4);
-        QTRY_VERIFY(m_network->arrivals(Probe::udp, lab::kPeerV4) > before + 2);
-    }
-
-    void expectTrafficIntoTunnel()
-    {
-        const auto tunnel = NetworkLab::routeDevice(lab::kFarHostV4);
-        QVERIFY2(tunnel.startsWith(kTunnelNamePrefix), qPrintable(tunnel));
-        const auto intoTunnel = NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets"));
-        NetworkLab::sendProbes({{Probe::udp, lab::kFarHostV4}, {Probe::udp, lab::kFarHostV6}});
-        QTRY_VERIFY(NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets")) >= intoTunnel + 2);
-        // DNS to a resolver out there would go into the tunnel too, but only the tunnel's own
-        // resolver may be asked: the query is dropped on its way, and the sender is told so.
-        for (const auto &host : {lab::kFarHostV4, lab::kFarHostV6}) {
-            QUdpSocket socket;
-            QVERIFY(socket.writeDatagram(QByteArray("probe"), host, lab::kServicePort) > 0);
-            QCOMPARE(socket.writeDatagram(QByteArray("query"), host, lab::kDnsPort), qint64(-1));
-        }
-    }
-
-    // Starts this program as the app, connected with its block up; null on failure.
-    QProcess *startTheApp()
+    // Starts this program as the app, connected with its block up (or, with the options, as
+    // they say); null on failure.
+    QProcess *startTheApp(const QStringList &options = {})
     {
         m_app = std::make_unique<QProcess>();
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TAVRINE_TEST_KEEP_FOLDERS"), QStringLiteral("1"));
         m_app->setProcessEnvironment(environment);
         m_app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_app->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kAppRole)});
+        m_app->start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kAppRole)} + options);
+        const QByteArray expected =
+            options.contains(QLatin1String(kQuitWhileConnecting)) ? "connecting" : "connected";
         if (!QTest::qWaitFor([this] { return m_app->canReadLine() || m_app->state() == QProcess::NotRunning; },
                              kStateChangeMs)
-            || m_app->readLine().trimmed() != "connected") {
+            || m_app->readLine().trimmed() != expected) {
             qWarning("the app did not connect: %s", m_app->readAll().constData());
             return nullptr;
         }
@@ -202,6 +185,9 @@ private:
         ::kill(pid_t(m_app->processId()), SIGKILL);
         m_app->waitForFinished(kProcessEndMs);
     }
+
+    // The client's next start ends at once, as one with a broken identity or no rights does.
+    static void nextClientFails() { qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); }
 
     void killClientOf(ControllerFixture &fixture)
     {
@@ -217,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(tavrine::platform::firewallCapability().access, tavrine::platform::FirewallAccess::inProcess);
         m_network = std::make_unique<NetworkLab>();
         QVERIFY2(m_network->ready(), qPrintable(m_network->error()));
+        m_checks = std::make_unique<tavrine::test::LeakChecks>(*m_network, kTunnelNamePrefix);
         m_bystander = std::make_unique<tavrine::test::BystanderTable>();
         QVERIFY(m_bystander->added());
     }
@@ -224,7 +211,8 @@ private Q_SLOTS:
     void init()
     {
         tavrine::test::resetStandinSwitches(m_scratch.filePath(QStringLiteral("clients.jsonl")));
-        useStandinWithPeerTraffic();
+        tavrine::test::useStandinWithPeerTraffic(kTunnelNamePrefix);
+        m_resolverFileBefore = resolverFileText();
     }
 
     void cleanup()
@@ -239,7 +227,9 @@ private Q_SLOTS:
         QTRY_VERIFY(tavrine::test::liveClients(log).isEmpty());
         // Also the client's cgroup, which goes only once it is empty.
         QCOMPARE(tavrine::test::waitFor(tavrine::platform::liftBlock()), QString());
+        QCOMPARE(tavrine::test::waitFor(tavrine::platform::restoreDns(std::nullopt)), QString());
         QFile::remove(log);
+        QVERIFY(writeResolverFile(m_resolverFileBefore));
     }
 
     void cleanupTestCase()
@@ -263,6 +253,9 @@ private Q_SLOTS:
         QTest::addRow("client killed, restart under way") << Stage::restarting << false << true << false;
         QTest::addRow("client killed, restarted") << Stage::restarted << false << true << true;
         QTest::addRow("client killed, restart failed") << Stage::restartFailed << false << false << false;
+        QTest::addRow("client killed, restart failed, connect failed") << Stage::retryFailed << false << false << false;
+        QTest::addRow("location switch failed") << Stage::switchFailed << false << false << false;
+        QTest::addRow("rule set flushed by another program") << Stage::blockFlushed << false << true << true;
         QTest::addRow("deliberate disconnect") << Stage::disconnectedAgain << true << false << false;
         QTest::addRow("app killed while blocking") << Stage::appKilled << false << true << true;
     }
@@ -283,7 +276,7 @@ private Q_SLOTS:
             QCOMPARE(tavrine::test::liveClients(qEnvironmentVariable("USQUE_STANDIN_LOG")).size(), 1);
         }
 
-        auto vpnTiming = tavrine::test::quickVpnTiming();
+        auto vpnTiming = tavrine::test::quickConnectionTiming();
         auto usqueTiming = tavrine::test::quickUsqueTiming();
         if (stage == Stage::killedBeforeCheck)
             vpnTiming.killSwitchInterval = kMonitorNotYet;
@@ -327,13 +320,43 @@ private Q_SLOTS:
                 QCOMPARE(vpn.state(), VPNState::connected);
                 break;
             case Stage::restartFailed:
-                qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // the restart's client ends at once
+            case Stage::retryFailed:
+                nextClientFails();
                 killClientOf(*fixture);
                 QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), kStateChangeMs);
                 QCOMPARE(lost.last().first().value<tavrine::TunnelLoss>(), tavrine::TunnelLoss::blocked);
                 QCOMPARE(vpn.state(), VPNState::disconnected);
                 QCOMPARE(vpn.errorMessageText(), QStringLiteral("Connection lost. Kill switch active."));
                 QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
+                if (stage == Stage::retryFailed) {
+                    // The user presses Connect, and it fails too: the block stays.
+                    tavrine::test::waitFor(vpn.connect());
+                    QCOMPARE(vpn.state(), VPNState::error);
+                }
+                break;
+            case Stage::switchFailed: {
+                // The old tunnel goes down, the new one never comes: the block stays.
+                const auto &servers = vpn.servers();
+                const auto other = std::find_if(servers.cbegin(), servers.cend(), [&vpn](const auto &server) {
+                    return server.id != vpn.selectedServerId();
+                });
+                QVERIFY(other != servers.cend());
+                nextClientFails();
+                tavrine::test::waitFor(vpn.switchServer(*other));
+                QCOMPARE(vpn.state(), VPNState::error);
+                QCOMPARE(vpn.selectedServerId(), other->id);
+                break;
+            }
+            case Stage::blockFlushed:
+                // Another program empties the whole rule set (ours and the bystander's): the
+                // monitor finds our table gone and puts it back at once, and says so once.
+                QVERIFY(tavrine::firewall::runNftScript("flush ruleset\n").ok);
+                QTRY_VERIFY_WITH_TIMEOUT(tavrine::firewall::ourTableExists(), kStateChangeMs);
+                QTRY_COMPARE(fixture->notices.count(kBlockRestoredNotice), 1);
+                m_bystander.reset(); // its table went with the rule set; made anew below
+                m_bystander = std::make_unique<tavrine::test::BystanderTable>();
+                QVERIFY(m_bystander->added());
+                QCOMPARE(vpn.state(), VPNState::connected);
                 break;
             case Stage::disconnectedAgain:
                 tavrine::test::waitFor(vpn.disconnect());
@@ -343,6 +366,11 @@ private Q_SLOTS:
             case Stage::connected:
             case Stage::appKilled:
                 break;
+            }
+            if (stage == Stage::blockFlushed) {
+                // Once back, it stays: the next ticks find it whole and say nothing more.
+                QTest::qWait(int(kTicksWatched * tavrine::test::quickConnectionTiming().killSwitchInterval.count()));
+                QCOMPARE(fixture->notices.count(kBlockRestoredNotice), 1);
             }
         }
 
@@ -357,7 +385,7 @@ private Q_SLOTS:
             expectTrafficIntoTunnel();
         if (stage == Stage::restarting) // the probes saw the restart, not what came after it
             QCOMPARE(fixture->vpn->state(), VPNState::connecting);
-        if (stage == Stage::restartFailed) {
+        if (stage == Stage::restartFailed || stage == Stage::retryFailed || stage == Stage::switchFailed) {
             // Disconnect from there lifts the block that outlived the tunnel.
             tavrine::test::waitFor(fixture->vpn->disconnect());
             QVERIFY(!firewall.blocking());
@@ -367,24 +395,37 @@ private Q_SLOTS:
         QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
 
-    // After the app died while blocking, the next start finds the block: with the tunnel
-    // client still running it takes the tunnel over and keeps the block; without it, it keeps
-    // the block while auto-connect brings the tunnel back, and otherwise lifts it and says so once.
+    // After the app died while blocking, the next start finds the block and keeps it while the
+    // kill switch is on: with the tunnel client still running it takes the tunnel over (once
+    // the tunnel is routed: also one whose app quit while it was still starting); without it,
+    // the block holds until the tunnel is back, also when the next connect fails. With the
+    // kill switch turned off meanwhile, it lifts the block and says so once.
     void nextStartFindsTheBlock_data()
     {
+        QTest::addColumn<bool>("quitWhileConnecting");
         QTest::addColumn<bool>("clientSurvives");
-        QTest::addColumn<bool>("autoConnect");
-        QTest::addRow("client still runs: kept") << true << false;
-        QTest::addRow("client gone: lifted") << false << false;
-        QTest::addRow("client gone, auto-connect: kept until the tunnel is back") << false << true;
+        QTest::addColumn<bool>("killSwitch");
+        QTest::addColumn<bool>("connectFails");
+        QTest::addRow("client still runs: kept") << false << true << true << false;
+        QTest::addRow("quit while connecting, client still runs: routed, kept") << true << true << true << false;
+        QTest::addRow("client gone: kept until the tunnel is back") << false << false << true << false;
+        QTest::addRow("client gone, the connect fails: kept") << false << false << true << true;
+        QTest::addRow("client gone, kill switch off: lifted") << false << false << false << false;
     }
 
     void nextStartFindsTheBlock()
     {
+        QFETCH(bool, quitWhileConnecting);
         QFETCH(bool, clientSurvives);
-        QFETCH(bool, autoConnect);
-        QVERIFY(startTheApp());
-        killTheApp();
+        QFETCH(bool, killSwitch);
+        QFETCH(bool, connectFails);
+        if (quitWhileConnecting) {
+            QVERIFY(startTheApp({QString::fromLatin1(kQuitWhileConnecting)}));
+            m_app->waitForFinished(kProcessEndMs);
+        } else {
+            QVERIFY(startTheApp());
+            killTheApp();
+        }
         if (!clientSurvives) {
             const auto log = qEnvironmentVariable("USQUE_STANDIN_LOG");
             tavrine::test::killClients(log);
@@ -393,53 +434,113 @@ private Q_SLOTS:
         QVERIFY(tavrine::firewall::ourTableExists());
 
         tavrine::KillSwitchFirewall firewall;
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), tavrine::test::quickUsqueTiming(), &firewall);
-        fixture.vpn->setAutoConnect(autoConnect);
-        QStringList notices;
-        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, fixture.vpn.get(), [&] {
-            const auto text = fixture.vpn->errorMessageText();
-            if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
-                notices.append(text);
-        });
-        // Before the notices go: turning it off reports a change.
-        const auto autoConnectOff = qScopeGuard([&] { fixture.vpn->setAutoConnect(false); });
-        QCOMPARE(fixture.vpn->adoptRunningTunnel(), clientSurvives);
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+        fixture.quit();
+        if (!killSwitch)
+            tavrine::ConnectionSettings().setKillSwitch(false);
+        QCOMPARE(fixture.start(), clientSurvives);
         if (clientSurvives) {
             QCOMPARE(fixture.vpn->state(), VPNState::connected);
-            QTRY_VERIFY(firewall.blocking());
+            QTRY_VERIFY(firewall.blocking() && firewall.blockedTunnel().has_value());
             expectOutsideProbes(false);
             expectClientReachesPeer();
             expectTrafficIntoTunnel();
-            QCOMPARE(notices, QStringList());
-        } else if (autoConnect) {
-            // Nothing leaks while the tunnel is on its way back: the connect that auto-connect
-            // makes after sign-in (made here directly) finds the block in place and keeps it.
+            QCOMPARE(fixture.notices, QStringList());
+        } else if (killSwitch) {
+            // Nothing leaks while the tunnel is on its way back: the next connect (auto-connect's
+            // after sign-in, or the user's) finds the block in place and keeps it, whether it
+            // succeeds or fails.
             QTRY_VERIFY(firewall.blocking());
             QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
             expectOutsideProbes(false);
             QVERIFY(tavrine::firewall::ourTableExists());
+            if (connectFails)
+                nextClientFails();
             tavrine::test::waitFor(fixture.vpn->connect());
-            QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
             QVERIFY(firewall.blocking());
             expectOutsideProbes(false);
-            expectClientReachesPeer();
-            expectTrafficIntoTunnel();
-            QCOMPARE(notices, QStringList());
+            if (connectFails) {
+                QCOMPARE(fixture.vpn->state(), VPNState::error);
+                QVERIFY(tavrine::firewall::ourTableExists());
+            } else {
+                QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
+                expectClientReachesPeer();
+                expectTrafficIntoTunnel();
+                QCOMPARE(fixture.notices, QStringList());
+            }
         } else {
             QTRY_VERIFY(!tavrine::firewall::ourTableExists());
             QVERIFY(!firewall.blocking());
             QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
             expectOutsideProbes(true);
-            QCOMPARE(notices, QStringList{tavrine::KillSwitchFirewall::earlierBlockLiftedNotice()});
+            QCOMPARE(fixture.notices, QStringList{tavrine::KillSwitchFirewall::earlierBlockLiftedNotice()});
         }
         QCOMPARE(m_bystander->listing(), m_bystander->original());
     }
 
+    // With the kill switch off nothing is blocked, but names still go into the tunnel while it
+    // is up: the local network's resolver (here: the link's, as a home router's would be) would
+    // otherwise be reached by its more specific route, outside the tunnel. The resolvers shown
+    // are read back from the system; after the disconnect the resolver file is as it was.
+    void namesGoIntoTheTunnelWithTheKillSwitchOff_data()
+    {
+        QTest::addColumn<bool>("takenOver");
+        QTest::addRow("connected") << false;
+        QTest::addRow("taken over after a quit while connecting") << true;
+    }
+
+    void namesGoIntoTheTunnelWithTheKillSwitchOff()
+    {
+        QFETCH(bool, takenOver);
+        QVERIFY(writeResolverFile(kLocalResolverFile));
+        if (takenOver) {
+            QVERIFY(startTheApp({QString::fromLatin1(kQuitWhileConnecting), QString::fromLatin1(kKillSwitchOff)}));
+            m_app->waitForFinished(kProcessEndMs);
+        }
+        tavrine::KillSwitchFirewall firewall;
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), tavrine::test::quickUsqueTiming(), &firewall);
+        fixture.vpn->setKillSwitch(false);
+        if (takenOver) {
+            fixture.quit();
+            QVERIFY(fixture.start());
+        } else {
+            tavrine::test::waitFor(fixture.vpn->connect());
+        }
+        QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
+        QVERIFY(!tavrine::firewall::ourTableExists());
+        QTRY_COMPARE(resolverFileServers(), kTunnelResolvers);
+        QTRY_COMPARE(fixture.vpn->dnsServers(), kTunnelResolvers);
+
+        // What a program that asks the system's resolvers sends goes into the tunnel.
+        const auto tunnel = NetworkLab::routeDevice(lab::kFarHostV4);
+        QVERIFY2(tunnel.startsWith(kTunnelNamePrefix), qPrintable(tunnel));
+        QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV6), tunnel);
+        QVERIFY(m_network->resetArrivals());
+        const auto intoTunnel = NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets"));
+        QList<std::pair<Probe, QHostAddress>> queries;
+        for (const auto &server : resolverFileServers())
+            queries.append({Probe::dns, QHostAddress(server)});
+        NetworkLab::sendProbes(queries);
+        QTRY_VERIFY(NetworkLab::interfaceStatistic(tunnel, QStringLiteral("tx_packets")) >= intoTunnel + 2);
+        QCOMPARE(m_network->arrivalsTo(lab::kResolverV4), 0);
+        QCOMPARE(m_network->arrivalsTo(lab::kResolverV6), 0);
+
+        tavrine::test::waitFor(fixture.vpn->disconnect());
+        QCOMPARE(resolverFileText(), kLocalResolverFile);
+        QTRY_COMPARE(fixture.vpn->dnsServers(), (QStringList{lab::kResolverV4.toString(), lab::kResolverV6.toString()}));
+    }
+
 private:
+    void expectOutsideProbes(bool arrive) { m_checks->expectOutsideProbes(arrive); }
+    void expectClientReachesPeer() { m_checks->expectClientReachesPeer(); }
+    void expectTrafficIntoTunnel() { m_checks->expectTrafficIntoTunnel(); }
+
     std::unique_ptr<NetworkLab> m_network;
+    std::unique_ptr<tavrine::test::LeakChecks> m_checks;
     QTemporaryDir m_scratch;
     std::unique_ptr<tavrine::test::BystanderTable> m_bystander;
     std::unique_ptr<QProcess> m_app;
+    QByteArray m_resolverFileBefore;
 };
 
 Q_IMPORT_QML_PLUGIN(TavrinePlugin)

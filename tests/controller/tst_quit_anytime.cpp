@@ -9,12 +9,12 @@
 #include "wait_for.h"
 
 #include "main/tavrine_app.h"
-#include "services/account_service.h"
-#include "services/credential_store.h"
-#include "services/detached_task.h"
-#include "services/log_categories.h"
-#include "services/preferences.h"
-#include "services/session_flow.h"
+#include "services/account/account_service.h"
+#include "services/account/credential_store.h"
+#include "services/core/detached_task.h"
+#include "services/logging/log_categories.h"
+#include "services/core/preferences.h"
+#include "services/account/session_flow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,6 +83,7 @@ private:
         options.api.bases = {server.base(), server.base()};
         options.api.credentialStore = &store;
         options.usque.gracePeriod = kGrace;
+        options.tunnelHost = tavrine::TunnelHost::inProcess;
         return std::make_unique<tavrine::TavrineApp>(nullptr, options);
     }
 

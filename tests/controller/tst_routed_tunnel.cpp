@@ -4,7 +4,9 @@
 // by itself or leaves routing to its caller; the client's own peer stays reachable outside;
 // no route is there twice. Disconnect, a lost tunnel and taking over a tunnel after a restart
 // leave the routing table exactly as it was before. A tunnel that cannot be routed is never
-// called connected.
+// called connected: neither when another program's routes take the traffic elsewhere, nor when
+// a tunnel taken over from an earlier run is found unrouted. The tunnel is the client's own
+// device, never an interface that merely appeared while it started.
 
 #include "network_lab.h"
 #include "test_environment.h"
@@ -29,6 +31,25 @@ const QString kTunnelNamePrefix = QStringLiteral("tvrnrt");
 // The self-routing stand-in runs `ip` several times after its device is up; on a loaded
 // machine that can outlast the quick grace, and the controller would then route first.
 constexpr auto kSelfRoutingGrace = 1500ms;
+// Long enough to do something while the client is in its grace period.
+constexpr auto kLongGrace = 2s;
+// An interface of somebody else's: another VPN, a container's bridge, a USB network adapter.
+// Its name sorts before the stand-in's, so a guess among new interfaces would pick it.
+const QString kForeignLink = QStringLiteral("tvrnaa0");
+
+// Runs `ip` with these words; empty on success.
+QString ip(const QString &words)
+{
+    return NetworkLab::runIp(words.split(QLatin1Char(' ')));
+}
+
+// The foreign link: one end of a veth pair, both ends up (removing one removes the pair).
+void addForeignLink()
+{
+    QCOMPARE(ip(QStringLiteral("link add %1 type veth peer name %1p").arg(kForeignLink)), QString());
+    QCOMPARE(ip(QStringLiteral("link set %1p up").arg(kForeignLink)), QString());
+    QCOMPARE(ip(QStringLiteral("link set %1 up").arg(kForeignLink)), QString());
+}
 
 // The stand-in as a tunnel client whose peer sits in the lab's internet.
 void useRoutableStandin(bool selfRouting, bool deviceUp = true, bool ipv6 = true)
@@ -107,6 +128,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        ip(QStringLiteral("link del ") + kForeignLink); // gone already in most tests
         for (const char *name : {"USQUE_STANDIN_TUN", "USQUE_STANDIN_REQUIRE_TUN", "USQUE_STANDIN_TUN_NAME",
                                  "USQUE_STANDIN_TUN_ADDRESS", "USQUE_STANDIN_TUN_PEER", "USQUE_STANDIN_TUN_ADDRESS6",
                                  "USQUE_STANDIN_ENDPOINT_V4", "USQUE_STANDIN_ENDPOINT_V6", "USQUE_STANDIN_SELF_ROUTE",
@@ -132,7 +154,7 @@ private Q_SLOTS:
         auto usqueTiming = tavrine::test::quickUsqueTiming();
         if (selfRouting)
             usqueTiming.gracePeriod = kSelfRoutingGrace;
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), usqueTiming);
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming);
         tavrine::test::waitFor(fixture.vpn->connect());
         QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
         verifyTrafficInTunnel(network);
@@ -173,14 +195,10 @@ private Q_SLOTS:
         tavrine::test::waitFor(fixture.vpn->connect());
         QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
         const auto routed = NetworkLab::routeTable();
-        fixture.vpn.reset();
-        fixture.usque.reset();
+        fixture.quit();
         QCOMPARE(NetworkLab::routeTable(), routed);
 
-        fixture.usque = std::make_unique<tavrine::UsqueService>(nullptr, tavrine::test::quickUsqueTiming());
-        fixture.vpn = std::make_unique<tavrine::VPNService>(fixture.usque.get(), nullptr, tavrine::test::quickVpnTiming());
-        QVERIFY(fixture.vpn->adoptRunningTunnel());
-        fixture.vpn->updateAccount(fixture.account.get());
+        QVERIFY(fixture.start());
         QCOMPARE(fixture.vpn->state(), VPNState::connected);
         QCOMPARE(NetworkLab::routeTable(), routed);
         verifyTrafficInTunnel(network);
@@ -210,6 +228,90 @@ private Q_SLOTS:
                  qPrintable(fixture.vpn->errorMessageText()));
         QVERIFY(!fixture.usque->holdsClient());
         QTRY_COMPARE(NetworkLab::routeTable(), routesBefore);
+    }
+
+    // Another program (a second VPN) holds one half of an address space: ours cannot go in,
+    // and the traffic would leave through its device. That is an error, never CONNECTED, and
+    // its route is left alone.
+    void aRouteClashIsNotConnected_data()
+    {
+        QTest::addColumn<QString>("foreignRoute");
+        QTest::addRow("upper IPv4 half") << QStringLiteral("128.0.0.0/1");
+        QTest::addRow("lower IPv4 half") << QStringLiteral("0.0.0.0/1");
+        QTest::addRow("lower IPv6 half") << QStringLiteral("::/1");
+    }
+
+    void aRouteClashIsNotConnected()
+    {
+        QFETCH(QString, foreignRoute);
+        NetworkLab network;
+        QVERIFY2(network.ready(), qPrintable(network.error()));
+        addForeignLink();
+        QCOMPARE(ip(QStringLiteral("route add %1 dev %2").arg(foreignRoute, kForeignLink)), QString());
+        const auto routesBefore = NetworkLab::routeTable();
+        useRoutableStandin(false);
+        ControllerFixture fixture(true);
+        fixture.vpn->setKillSwitch(false);
+        bool everConnected = false;
+        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, fixture.vpn.get(), [&] {
+            everConnected = everConnected || fixture.vpn->state() == VPNState::connected;
+        });
+        tavrine::test::waitFor(fixture.vpn->connect());
+        QVERIFY(!everConnected);
+        QCOMPARE(fixture.vpn->state(), VPNState::error);
+        QVERIFY2(fixture.vpn->errorMessageText().contains(
+                     QStringLiteral("Another program holds the routes this tunnel needs: traffic to ")),
+                 qPrintable(fixture.vpn->errorMessageText()));
+        QVERIFY(fixture.vpn->errorMessageText().contains(kForeignLink));
+        QVERIFY(!fixture.usque->holdsClient());
+        QTRY_COMPARE(NetworkLab::routeTable(), routesBefore); // the foreign route stays, ours went
+    }
+
+    // An interface that appears while the client starts is not the tunnel: the client's own
+    // device is routed and counted.
+    void aForeignInterfaceDuringConnectIsNotTheTunnel()
+    {
+        NetworkLab network;
+        QVERIFY2(network.ready(), qPrintable(network.error()));
+        useRoutableStandin(false);
+        auto usqueTiming = tavrine::test::quickUsqueTiming();
+        usqueTiming.gracePeriod = kLongGrace;
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming);
+        fixture.vpn->setKillSwitch(false);
+        fixture.vpn->connectTunnel();
+        QTRY_VERIFY(fixture.usque->holdsClient() && fixture.usque->isStarting());
+        addForeignLink();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.vpn->state() == VPNState::connected || fixture.vpn->state() == VPNState::error,
+                                 10000);
+        QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
+        verifyTrafficInTunnel(network);
+    }
+
+    // Quit while the client is still starting: it runs on (so a slow start is not cut off), but
+    // nothing routed it yet. The next start takes it over only once it is routed and checked.
+    void aTunnelTakenOverMidConnectIsRoutedFirst()
+    {
+        NetworkLab network;
+        QVERIFY2(network.ready(), qPrintable(network.error()));
+        const auto routesBefore = NetworkLab::routeTable();
+        useRoutableStandin(false);
+        auto usqueTiming = tavrine::test::quickUsqueTiming();
+        usqueTiming.gracePeriod = kLongGrace;
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), usqueTiming);
+        fixture.vpn->setKillSwitch(false);
+        fixture.vpn->connectTunnel();
+        QTRY_VERIFY(fixture.usque->holdsClient() && fixture.usque->isStarting());
+        QTRY_VERIFY(NetworkLab::interfaceStatistic(kTunnelNamePrefix + QLatin1Char('0'), QStringLiteral("tx_packets")) >= 0);
+        QCOMPARE(tunnelDevice(), lab::kClientLink); // the device is there, nothing routed into it yet
+        fixture.quit(); // its client stays
+        QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
+
+        QVERIFY(fixture.start());
+        QVERIFY2(fixture.vpn->state() == VPNState::connected, qPrintable(fixture.vpn->errorMessageText()));
+        verifyTrafficInTunnel(network);
+
+        tavrine::test::waitFor(fixture.vpn->disconnect());
+        verifyTableRestored(network, routesBefore);
     }
 };
 

@@ -1,13 +1,16 @@
 // How the traffic counter finds the tunnel's interface, against real TUN devices that the test
-// makes itself (root only): one that appears only after the start counts as done is found at a
-// later read, and one the client names is taken by that name even though it existed before.
+// makes itself (root only, in a network namespace of its own): the device the client holds
+// open is the tunnel, and an interface that merely appears meanwhile is not; one the client
+// names is taken by that name, also when it appears only after the start counts as done.
 
+#include "network_lab.h"
 #include "test_environment.h"
 
-#include "services/traffic_counter.h"
+#include "services/tunnel/traffic_counter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 using tavrine::TrafficCounter;
+using tavrine::test::NetworkLab;
 
 namespace {
 
@@ -64,54 +68,53 @@ private Q_SLOTS:
             QSKIP("making a TUN device needs root and /dev/net/tun; the matching cannot be exercised here");
     }
 
-    // The Wintun driver may bring the adapter up only after the grace on its first use.
-    void interfaceThatAppearsLateIsFoundAtALaterRead()
+    // A container's bridge or a USB adapter that appears while the client starts is not the
+    // tunnel: only the device the client's process holds is. (This process plays the client.)
+    void tunnelIsTheDeviceTheClientHolds()
     {
+        QCOMPARE(NetworkLab::runIp(QStringLiteral("link add tvrnforeign0 type veth peer name tvrnforeign1").split(u' ')),
+                 QString());
+        const auto removeForeign = qScopeGuard([] {
+            NetworkLab::runIp({QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("tvrnforeign0")});
+        });
         TrafficCounter counter;
-        counter.noteInterfacesBeforeStart();
-        counter.attachAfterStart();
-        QCOMPARE(counter.tunnelInterface(), std::nullopt);
-        QCOMPARE(counter.read().sent, 0);
+        counter.attachAfterStart(QCoreApplication::applicationPid());
+        QCOMPARE(counter.tunnelInterface(), std::nullopt); // nothing held yet: no guess
+        QVERIFY(!counter.expectsNamedInterface());         // Linux names no adapter of its own
 
-        TunDevice late("tvrnlate0");
-        QVERIFY(late.isOpen());
-        counter.read();
-        QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnlate0")));
-        counter.reset();
-        QCOMPARE(counter.tunnelInterface(), std::nullopt);
+        TunDevice held("tvrnheld0");
+        QVERIFY(held.isOpen());
+        counter.attachAfterStart(QCoreApplication::applicationPid());
+        QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnheld0")));
+        QCOMPARE(counter.read().sent, 0);
     }
 
-    // A client that reuses its adapter (Windows: "usque") names it; newness does not matter then,
-    // and another new interface is not taken for it.
+    // After a restart of the app the client's device is identified afresh; the earlier run's
+    // baseline only counts on the same device.
+    void resumedCounterKeepsTheBaselineOnlyForTheSameDevice()
+    {
+        TunDevice held("tvrnheld1");
+        QVERIFY(held.isOpen());
+        TrafficCounter counter;
+        counter.resume(QCoreApplication::applicationPid(), QStringLiteral("tvrnheld1"), {-1000, -2000});
+        QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnheld1")));
+        QCOMPARE(counter.baseline().sent, -1000);
+        counter.resume(QCoreApplication::applicationPid(), QStringLiteral("tvrngone0"), {-1000, -2000});
+        QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnheld1")));
+        QVERIFY(counter.baseline().sent >= 0);
+    }
+
+    // A client that reuses its adapter (Windows: "usque") names it: the adapter of that name is
+    // taken, also one that comes only after the start counts as done (the controller looks
+    // again for a bounded time before it routes), and no other.
     void interfaceNamedByTheClientIsTakenByName()
     {
-        TunDevice named("tvrnnamed0");
-        QVERIFY(named.isOpen());
         TrafficCounter counter;
-        counter.noteInterfacesBeforeStart();
-        TunDevice other("tvrnother0");
-        QVERIFY(other.isOpen());
-        counter.attachAfterStart(QStringLiteral("tvrnnamed0"));
-        QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnnamed0")));
-    }
-
-    // A named adapter that is not there yet is still to come (the controller looks again for a
-    // bounded time before it routes); a missing new interface without a name is not.
-    void namedInterfaceNotThereYetIsExpectedAndFoundByLookingAgain()
-    {
-        TrafficCounter counter;
-        counter.noteInterfacesBeforeStart();
-        counter.attachAfterStart();
-        QVERIFY(!counter.expectsNamedInterface()); // Linux names no adapter of its own
-
-        counter.noteInterfacesBeforeStart();
-        counter.attachAfterStart(QStringLiteral("tvrnwait0"));
+        counter.attachAfterStart(QCoreApplication::applicationPid(), QStringLiteral("tvrnwait0"));
         QVERIFY(counter.expectsNamedInterface());
         QCOMPARE(counter.tunnelInterface(), std::nullopt);
-        counter.lookAgain();
-        QCOMPARE(counter.tunnelInterface(), std::nullopt);
 
-        TunDevice other("tvrnother1"); // new, but not the one named
+        TunDevice other("tvrnother1"); // new and held, but not the one named
         QVERIFY(other.isOpen());
         counter.lookAgain();
         QCOMPARE(counter.tunnelInterface(), std::nullopt);
@@ -119,6 +122,8 @@ private Q_SLOTS:
         QVERIFY(late.isOpen());
         counter.lookAgain();
         QCOMPARE(counter.tunnelInterface(), std::optional(QStringLiteral("tvrnwait0")));
+        counter.reset();
+        QCOMPARE(counter.tunnelInterface(), std::nullopt);
     }
 };
 

@@ -7,9 +7,9 @@
 
 #include "controller_fixture.h"
 
-#include "services/detached_task.h"
-#include "services/log_categories.h"
-#include "services/session_flow.h"
+#include "services/core/detached_task.h"
+#include "services/logging/log_categories.h"
+#include "services/account/session_flow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(int, clientsRunning);
         QFETCH(bool, onNewLocation);
 
-        ControllerFixture fixture(true, tavrine::test::quickVpnTiming(), raceTiming());
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), raceTiming());
         auto &vpn = *fixture.vpn;
         const auto newLocation = vpn.servers().at(5);
 
@@ -214,16 +214,11 @@ private Q_SLOTS:
         const auto client = fixture.usque->clientProcess();
 
         // Quit while connected: the tunnel stays up.
-        fixture.vpn.reset();
-        fixture.usque.reset();
+        fixture.quit();
         QVERIFY(tavrine::platform::isProcessAlive(*client));
 
-        // The next start carries on with it.
-        fixture.usque = std::make_unique<tavrine::UsqueService>(nullptr, tavrine::test::quickUsqueTiming());
-        fixture.vpn = std::make_unique<tavrine::VPNService>(fixture.usque.get(), nullptr,
-                                                            tavrine::test::quickVpnTiming());
-        QVERIFY(fixture.vpn->adoptRunningTunnel());
-        fixture.vpn->updateAccount(fixture.account.get());
+        // The next start carries on with it, on its location.
+        QVERIFY(fixture.start());
         QCOMPARE(fixture.vpn->state(), VPNState::connected);
         QCOMPARE(fixture.vpn->selectedServerId(), location.id);
         QCOMPARE(fixture.usque->clientProcess(), client);
@@ -241,14 +236,8 @@ private Q_SLOTS:
         ControllerFixture fixture(true);
         tavrine::test::waitFor(fixture.vpn->connect());
         const auto client = fixture.usque->clientProcess();
-        fixture.vpn.reset();
-        fixture.usque.reset();
-
-        fixture.usque = std::make_unique<tavrine::UsqueService>(nullptr, tavrine::test::quickUsqueTiming());
-        fixture.vpn = std::make_unique<tavrine::VPNService>(fixture.usque.get(), nullptr,
-                                                            tavrine::test::quickVpnTiming());
-        QVERIFY(fixture.vpn->adoptRunningTunnel());
-        fixture.vpn->updateAccount(fixture.account.get());
+        fixture.quit();
+        QVERIFY(fixture.start());
         QSignalSpy lost(fixture.vpn.get(), &tavrine::VPNService::tunnelLost);
         tavrine::platform::killProcess(*client);
         QTRY_COMPARE(lost.count(), 1);
@@ -259,7 +248,7 @@ private Q_SLOTS:
 
     void clientThatKeepsDyingIsNotRestartedForEver()
     {
-        auto timing = tavrine::test::quickVpnTiming();
+        auto timing = tavrine::test::quickConnectionTiming();
         timing.shortLivedTunnel = 10s;
         ControllerFixture fixture(true, timing);
         QSignalSpy lost(fixture.vpn.get(), &tavrine::VPNService::tunnelLost);

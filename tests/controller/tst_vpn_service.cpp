@@ -5,8 +5,8 @@
 
 #include "controller_fixture.h"
 
-#include "services/server_catalogue.h"
-#include "services/warp_status.h"
+#include "services/locations/server_catalogue.h"
+#include "services/tunnel/warp_status.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,7 +96,7 @@ private Q_SLOTS:
     // Runs the statistics period at its full length.
     void statisticsTickOncePerSecond()
     {
-        ControllerFixture fixture(true, tavrine::VpnTiming{});
+        ControllerFixture fixture(true, tavrine::ConnectionTiming{});
         tavrine::test::waitFor(fixture.vpn->connect());
         QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
         QElapsedTimer clock;
@@ -145,12 +145,9 @@ private Q_SLOTS:
     {
         ControllerFixture fixture(true);
         QTemporaryDir emptyFolder;
-        fixture.vpn.reset();
-        fixture.usque = std::make_unique<tavrine::UsqueService>(nullptr, tavrine::test::quickUsqueTiming(),
-                                                                emptyFolder.path());
-        fixture.vpn = std::make_unique<tavrine::VPNService>(fixture.usque.get(), nullptr,
-                                                            tavrine::test::quickVpnTiming());
-        fixture.vpn->updateAccount(fixture.account.get());
+        fixture.quit();
+        fixture.applicationFolder = emptyFolder.path();
+        fixture.start(false);
         const auto path = qgetenv("PATH");
         qputenv("PATH", "/nonexistent");
         tavrine::test::waitFor(fixture.vpn->connect());
@@ -192,9 +189,10 @@ private Q_SLOTS:
     // Runs the auto-connect delay at its full length.
     void autoConnectOncePerSignedInPeriod()
     {
-        tavrine::VpnTiming timing = tavrine::test::quickVpnTiming();
-        timing.autoConnectDelay = 1000ms;
-        ControllerFixture fixture(true, timing);
+        auto session = tavrine::test::quickSessionTiming();
+        session.autoConnectDelay = 1000ms;
+        ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), tavrine::test::quickUsqueTiming(), nullptr,
+                                  session);
         fixture.vpn->setAutoConnect(true);
         QElapsedTimer clock;
         clock.start();
@@ -224,7 +222,7 @@ private Q_SLOTS:
     // Runs the kill switch period at its full length.
     void killSwitchRestartsALostTunnel()
     {
-        tavrine::VpnTiming timing = tavrine::test::quickVpnTiming();
+        tavrine::ConnectionTiming timing = tavrine::test::quickConnectionTiming();
         timing.killSwitchInterval = 5000ms;
         ControllerFixture fixture(true, timing);
         StateRecorder recorder(*fixture.vpn);
@@ -279,32 +277,31 @@ private Q_SLOTS:
 
     void settingsPersist()
     {
-        {
-            ControllerFixture fixture(false);
-            QVERIFY(fixture.vpn->killSwitch());
-            QVERIFY(!fixture.vpn->autoConnect());
-            fixture.vpn->setKillSwitch(false);
-            fixture.vpn->setAutoConnect(true);
-        }
-        tavrine::UsqueService usque;
-        tavrine::VPNService reloaded(&usque);
-        QVERIFY(!reloaded.killSwitch());
-        QVERIFY(reloaded.autoConnect());
+        ControllerFixture fixture(false);
+        QVERIFY(fixture.vpn->killSwitch());
+        QVERIFY(!fixture.vpn->autoConnect());
+        fixture.vpn->setKillSwitch(false);
+        fixture.vpn->setAutoConnect(true);
+        fixture.quit();
+        fixture.start(false);
+        QVERIFY(!fixture.vpn->killSwitch());
+        QVERIFY(fixture.vpn->autoConnect());
     }
 
     void wronglyTypedSettingsEndTheLoadQuietly()
     {
+        ControllerFixture fixture(false);
+        fixture.quit();
         QSettings settings(QStringLiteral("Tavrine"), QStringLiteral("Tavrine"));
         settings.clear();
         settings.setValue(QStringLiteral("killSwitch"), false);
         settings.setValue(QStringLiteral("autoConnect"), QStringLiteral("sometimes"));
         settings.setValue(QStringLiteral("selectedServer"), QStringLiteral("fr-paris"));
         settings.sync();
-        tavrine::UsqueService usque;
-        tavrine::VPNService vpn(&usque);
-        QVERIFY(!vpn.killSwitch()); // read before the bad value
-        QVERIFY(!vpn.autoConnect()); // default
-        QCOMPARE(vpn.selectedServerId(), QStringLiteral("us-east")); // never reached
+        fixture.start(false);
+        QVERIFY(!fixture.vpn->killSwitch()); // read before the bad value
+        QVERIFY(!fixture.vpn->autoConnect()); // default
+        QCOMPARE(fixture.vpn->selectedServerId(), QStringLiteral("us-east")); // never reached
     }
 
     void selectServerKeepsTheTunnelSwitchServerReconnects()
@@ -330,7 +327,7 @@ private Q_SLOTS:
     // Runs the switch pause at its full length.
     void switchServerWaitsBetweenTheHalves()
     {
-        ControllerFixture fixture(true, tavrine::VpnTiming{});
+        ControllerFixture fixture(true, tavrine::ConnectionTiming{});
         tavrine::test::waitFor(fixture.vpn->connect());
         QElapsedTimer pause;
         qint64 measuredPauseMs = -1;

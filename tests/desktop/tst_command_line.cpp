@@ -9,8 +9,8 @@
 #include "main/desktop_session.h"
 #include "platform/instance_socket.h"
 #include "platform/launch_at_login.h"
-#include "services/instance_commands.h"
-#include "services/instance_server.h"
+#include "services/desktop/instance_commands.h"
+#include "services/desktop/instance_server.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -115,6 +115,9 @@ Run CommandLineTest::run(const QStringList &arguments, int timeoutMs, const QStr
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // A system bus that does not exist: no system service on this machine answers in its place.
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=%1/no-system-bus").arg(m_runtimeDir.path()));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TAVRINE_EXE), arguments);
     Run result;
@@ -138,8 +141,14 @@ void CommandLineTest::noInstanceMeansAClearMessageAndNoWindow()
     const auto plain = run({QStringLiteral("status")}, kQuickCommandMs, empty.path());
     QCOMPARE(plain.exitCode, 5);
     QCOMPARE(plain.out, QString());
+#ifdef Q_OS_WIN
     QCOMPARE(plain.err, QStringLiteral("tavrine: Tavrine VPN is not running. Start it first; commands talk to the "
                                        "running app.\n"));
+#else
+    // Without a window the command asks the system service, which this test does not run.
+    QCOMPARE(plain.err, QStringLiteral("tavrine: The Tavrine VPN service is not running. Start it with "
+                                       "“sudo systemctl start tavrine”.\n"));
+#endif
 
     const auto json = run({QStringLiteral("connect"), QStringLiteral("--json")}, kQuickCommandMs, empty.path());
     QCOMPARE(json.exitCode, 5);

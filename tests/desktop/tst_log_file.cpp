@@ -1,11 +1,11 @@
 // The application's log file: bounded and rotating, closed to other users, every message with
 // its time, level and category, and secrets hidden before anything is written.
 
-#include "services/app_log.h"
-#include "services/log_categories.h"
-#include "services/log_file.h"
-#include "services/log_scrubber.h"
-#include "services/usque_service.h"
+#include "services/logging/app_log.h"
+#include "services/logging/log_categories.h"
+#include "services/logging/log_file.h"
+#include "services/logging/log_scrubber.h"
+#include "services/tunnel/usque_service.h"
 
 #include "test_environment.h"
 

@@ -7,8 +7,8 @@
 
 #include "screen_fixture.h"
 
-#include "services/api_service.h"
-#include "services/app_log.h"
+#include "services/api/api_service.h"
+#include "services/logging/app_log.h"
 #include "theme/app_theme.h"
 
 #include <QGuiApplication>

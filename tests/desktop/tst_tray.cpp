@@ -8,7 +8,7 @@
 #include "main/desktop_session.h"
 #include "main/tray_controller.h"
 #include "main/tray_presentation.h"
-#include "services/update_service.h"
+#include "services/updates/update_service.h"
 #include "theme/app_theme.h"
 #include "widgets/app_mark_icon.h"
 

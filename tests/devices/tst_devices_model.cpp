@@ -8,9 +8,9 @@
 #include "json_test_server.h"
 
 #include "screens/devices_model.h"
-#include "services/account_service.h"
-#include "services/api_service.h"
-#include "services/credential_store.h"
+#include "services/account/account_service.h"
+#include "services/api/api_service.h"
+#include "services/account/credential_store.h"
 #include "widgets/app_icon_glyphs.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "other_installation.h"
 #include "screen_fixture.h"
 
-#include "services/api_service.h"
+#include "services/api/api_service.h"
 #include "theme/app_theme.h"
 
 #include <QQmlComponent>

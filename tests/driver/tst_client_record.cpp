@@ -4,7 +4,7 @@
 
 #include "test_environment.h"
 
-#include "services/client_record.h"
+#include "services/tunnel/client_record.h"
 
 #include <QCoreApplication>
 #include <QtTest>

@@ -6,9 +6,9 @@
 #include "wait_for.h"
 
 #include "platform/platform.h"
-#include "services/client_record.h"
-#include "services/user_facing_error.h"
-#include "services/usque_service.h"
+#include "services/tunnel/client_record.h"
+#include "services/core/user_facing_error.h"
+#include "services/tunnel/usque_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoreApplication>

@@ -2,7 +2,8 @@
 // the test's own (tests/support/network_lab.h, with its link that stands in for the tunnel):
 // while it is up, nothing leaves but loopback, traffic through the tunnel interface and the
 // tunnel client's own packets to its peer — the same peer from any other process stays
-// unreachable — and DNS to somebody else's resolver is dropped; someone else's table is left
+// unreachable — and DNS to somebody else's resolver is dropped; from the tunnel's side nothing
+// reaches a service that listens here; someone else's table is left
 // exactly as it was; after the lift everything arrives again and our table and the client's
 // cgroup are gone.
 
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -124,6 +126,15 @@ private Q_SLOTS:
         }
     }
 
+    // The tunnel's far side is the internet: what it starts is not let in, whatever listens here.
+    void tunnelSideReachesNoLocalService()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(lab::kTunnelClientV4));
+        QVERIFY(!m_lab->dialFromInternet(lab::kTunnelClientV4, listener.serverPort()));
+        QVERIFY(!listener.hasPendingConnections());
+    }
+
     void onlyTheClientReachesItsPeer_data()
     {
         QTest::addColumn<bool>("ipv6");
@@ -169,6 +180,10 @@ private Q_SLOTS:
         QVERIFY(cgroup);
         QVERIFY(!QDir(QString::fromStdString(cgroup->directory)).exists());
         withoutBlockEverythingArrives();
+        // Without the block the same listener is reached (the refusal above was the block's).
+        QTcpServer listener;
+        QVERIFY(listener.listen(lab::kTunnelClientV4));
+        QVERIFY(m_lab->dialFromInternet(lab::kTunnelClientV4, listener.serverPort()));
         // Lifting again finds nothing to do.
         QCOMPARE(tavrine::test::waitFor(tavrine::platform::liftBlock()), QString());
     }
@@ -216,7 +231,6 @@ private:
         if (confined)
             confinement->prepare(*client);
         client->start(standinPath(), {QStringLiteral("run"), QStringLiteral("-c"), configPath()});
-        QCOMPARE(tavrine::test::waitFor(confinement->admit(client->processId())), QString());
         QVERIFY(client->waitForStarted(kProcessWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(client->peek(4096).contains("ready\n"), kProcessWaitMs);
         if (confined) {

@@ -3,7 +3,6 @@
 // promises (whole-table replacement, foreign DNS dropped, the client recognised by cgroup).
 
 #include "block_rules.h"
-#include "helper_command.h"
 
 #include <QtTest>
 
@@ -14,14 +13,6 @@ namespace {
 QString text(const std::string &value)
 {
     return QString::fromStdString(value);
-}
-
-std::vector<std::string> words(const QStringList &list)
-{
-    std::vector<std::string> result;
-    for (const auto &item : list)
-        result.push_back(item.toStdString());
-    return result;
 }
 
 BlockRules cgroupRules()
@@ -136,7 +127,16 @@ private Q_SLOTS:
         const auto tunnel = script.indexOf(QLatin1String("oifname \"tvrn0\" accept"));
         const auto loopback = script.indexOf(QLatin1String("oif lo accept"));
         QVERIFY(dns > 0 && tunnel > dns && loopback < dns);
-        QVERIFY(script.contains(QLatin1String("th dport 53 meta nfproto ipv6 drop")));
+        QVERIFY(script.contains(QLatin1String("th dport 53 ip6 daddr != 2606:4700:4700::1111 drop")));
+    }
+
+    // From the tunnel side only answers come in: whatever listens here is out of its reach.
+    void scriptLetsOnlyAnswersInFromTheTunnel()
+    {
+        const auto script = text(replacementScript(cgroupRules()));
+        QVERIFY(script.contains(QLatin1String("\t\tiifname \"tvrn0\" ct state established,related accept\n")));
+        QVERIFY(!script.contains(QLatin1String("iifname \"tvrn0\" accept")));
+        QVERIFY(script.contains(QLatin1String("\t\toifname \"tvrn0\" accept\n")));
     }
 
     void scriptWithoutTunnelYetLetsNothingElseOut()
@@ -146,55 +146,34 @@ private Q_SLOTS:
         const auto script = text(replacementScript(connecting));
         QVERIFY(!script.contains(QLatin1String("oifname")));
         QVERIFY(!script.contains(QLatin1String("iifname")));
-        QVERIFY(script.contains(QLatin1String("udp sport 68 udp dport 67 accept")));
         QVERIFY(script.contains(QLatin1String("nd-neighbor-solicit")));
     }
 
-    void helperCommandLines_data()
+    // The link's upkeep is let through, and nothing more: DHCP only between a client's and a
+    // server's ports, requests only to the broadcast or the servers' group; IPv6 discovery and
+    // multicast listener reports.
+    void scriptKeepsTheLinkAndNoMore_data()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("accepted");
-        QTest::addRow("block, nothing known yet") << QStringList{"block"} << true;
-        QTest::addRow("block with tunnel and peers")
-            << QStringList{"block", "--tunnel", "tvrn0", "--peer", "203.0.113.9", "--peer", "2001:db8::9"} << true;
-        QTest::addRow("enroll") << QStringList{"enroll", "4242"} << true;
-        QTest::addRow("lift") << QStringList{"lift"} << true;
-        QTest::addRow("status") << QStringList{"status"} << true;
-        QTest::addRow("dns-set") << QStringList{"dns-set", "tvrn0"} << true;
-        QTest::addRow("dns-restore") << QStringList{"dns-restore"} << true;
-        QTest::addRow("dns-restore tunnel") << QStringList{"dns-restore", "tvrn0"} << true;
-        QTest::addRow("nothing") << QStringList{} << false;
-        QTest::addRow("unknown command") << QStringList{"flush"} << false;
-        QTest::addRow("rule text") << QStringList{"block", "--rules", "flush ruleset"} << false;
-        QTest::addRow("tunnel twice") << QStringList{"block", "--tunnel", "a", "--tunnel", "b"} << false;
-        QTest::addRow("option without value") << QStringList{"block", "--tunnel"} << false;
-        QTest::addRow("bad tunnel") << QStringList{"block", "--tunnel", "tun0\"; flush ruleset"} << false;
-        QTest::addRow("loopback tunnel") << QStringList{"block", "--tunnel", "lo"} << false;
-        QTest::addRow("bad peer") << QStringList{"block", "--peer", "203.0.113.0/24"} << false;
-        QTest::addRow("nine peers")
-            << QStringList{"block", "--peer", "192.0.2.1", "--peer", "192.0.2.2", "--peer", "192.0.2.3",
-                           "--peer", "192.0.2.4", "--peer", "192.0.2.5", "--peer", "192.0.2.6",
-                           "--peer", "192.0.2.7", "--peer", "192.0.2.8", "--peer", "192.0.2.9"}
-            << false;
-        QTest::addRow("enroll init") << QStringList{"enroll", "1"} << false;
-        QTest::addRow("enroll negative") << QStringList{"enroll", "-5"} << false;
-        QTest::addRow("enroll leading zero") << QStringList{"enroll", "0042"} << false;
-        QTest::addRow("enroll huge") << QStringList{"enroll", "99999999999"} << false;
-        QTest::addRow("enroll two") << QStringList{"enroll", "42", "43"} << false;
-        QTest::addRow("lift with argument") << QStringList{"lift", "now"} << false;
-        QTest::addRow("dns-set without tunnel") << QStringList{"dns-set"} << false;
-        QTest::addRow("dns-set path") << QStringList{"dns-set", "/etc/resolv.conf"} << false;
+        QTest::addColumn<QString>("rule");
+        QTest::addRow("DHCPv4 request") << "udp sport 68 udp dport 67 ip daddr 255.255.255.255 accept";
+        QTest::addRow("DHCPv4 answer") << "udp sport 67 udp dport 68 accept";
+        QTest::addRow("DHCPv6 request") << "udp sport 546 udp dport 547 ip6 daddr ff02::1:2 accept";
+        QTest::addRow("DHCPv6 answer") << "udp sport 547 udp dport 546 accept";
+        QTest::addRow("discovery and listener reports out")
+            << "icmpv6 type { nd-router-solicit, nd-neighbor-solicit, nd-neighbor-advert, mld-listener-report, "
+               "mld2-listener-report } accept";
+        QTest::addRow("discovery and listener queries in")
+            << "icmpv6 type { nd-router-advert, nd-neighbor-solicit, nd-neighbor-advert, nd-redirect, "
+               "mld-listener-query } accept";
     }
 
-    void helperCommandLines()
+    void scriptKeepsTheLinkAndNoMore()
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, accepted);
-        const auto parsed = parseHelperArguments(words(arguments));
-        QCOMPARE(parsed.command.has_value(), accepted);
-        QCOMPARE(parsed.error.empty(), accepted);
-        if (accepted) // what the app writes, the helper reads back the same
-            QCOMPARE(helperArguments(*parsed.command), words(arguments));
+        QFETCH(QString, rule);
+        const auto script = text(replacementScript(cgroupRules()));
+        QVERIFY2(script.contains(QLatin1String("\t\t") + rule + QLatin1Char('\n')), qPrintable(script));
+        QVERIFY(!script.contains(QLatin1String("udp sport 68 udp dport 67 accept")));
+        QVERIFY(!script.contains(QLatin1String("udp sport 546 udp dport 547 accept")));
     }
 };
 

@@ -1,6 +1,6 @@
 // The ISO-8601 reader that every date from the backend and the stored account goes through.
 
-#include "services/api_records.h"
+#include "services/api/api_records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The release feed's answer, read with regular expressions as it arrives.
 
-#include "services/release_parser.h"
+#include "services/updates/release_parser.h"
 
 #include <cstddef>
 #include <cstdint>

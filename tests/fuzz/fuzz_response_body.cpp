@@ -3,9 +3,9 @@
 // first line is the Content-Type header (absent when the line is empty), the rest the body.
 // Only the client's own failures may come out; any other exception is a fault.
 
-#include "services/api_exception.h"
-#include "services/api_records.h"
-#include "services/api_service.h"
+#include "services/api/api_exception.h"
+#include "services/api/api_records.h"
+#include "services/api/api_service.h"
 
 #include <cstddef>
 #include <cstdint>

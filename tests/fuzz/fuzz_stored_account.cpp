@@ -2,7 +2,7 @@
 // Its reader may refuse with any exception (the caller then forgets the record); only memory
 // and undefined-behaviour faults count.
 
-#include "services/user_account.h"
+#include "services/account/user_account.h"
 
 #include <cstddef>
 #include <cstdint>

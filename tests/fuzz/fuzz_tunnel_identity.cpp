@@ -1,6 +1,6 @@
 // The tunnel client's configuration file, checked for an identity before each start.
 
-#include "services/tunnel_identity.h"
+#include "services/tunnel/tunnel_identity.h"
 
 #include <cstddef>
 #include <cstdint>

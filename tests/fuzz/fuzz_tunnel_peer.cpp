@@ -1,7 +1,7 @@
 // The tunnel client's configuration file, read for its peer addresses before routing and
 // blocking.
 
-#include "services/tunnel_peer.h"
+#include "services/tunnel/tunnel_peer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The status text of `warp-cli`, a program outside this application.
 
-#include "services/warp_status.h"
+#include "services/tunnel/warp_status.h"
 
 #include <cstddef>
 #include <cstdint>

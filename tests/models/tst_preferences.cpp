@@ -2,7 +2,7 @@
 
 #include "test_environment.h"
 
-#include "services/preferences.h"
+#include "services/core/preferences.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The tunnel client's peer addresses, read from the configuration file it writes at
 // registration: where they sit, what a value may look like, and what is not an address.
 
-#include "services/tunnel_peer.h"
+#include "services/tunnel/tunnel_peer.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 #include "network_lab.h"
 #include "test_environment.h"
 
-#include "services/tunnel_peer.h"
-#include "services/tunnel_routing.h"
+#include "services/tunnel/tunnel_peer.h"
+#include "services/tunnel/tunnel_routing.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

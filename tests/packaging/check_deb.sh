@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package with cpack, the way a release is made, and checks it without
 # installing it: its name, its dependencies, its files (the program, the desktop entry, the
-# metainfo, every icon size; never the stand-in client or the sandbox), and the desktop files
-# as the desktop's own validators see them in the unpacked tree.
+# metainfo, every icon size, the system service with its unit, D-Bus and polkit files, the
+# manual page; never the stand-in client or the sandbox), the desktop files as the desktop's
+# own validators see them in the unpacked tree, and the whole package as lintian sees it.
 #   check_deb.sh <build folder> <scratch folder> <version> <app id> <install prefix> <icon sizes...>
 set -euo pipefail
 build_dir=$1 work_dir=$2 version=$3 app_id=$4 prefix=$5
@@ -35,7 +36,10 @@ done
 # Files: exactly what the application's component installs.
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort)
 expected=("$prefix/bin/tavrine" "$prefix/share/applications/$app_id.desktop" "$prefix/share/metainfo/$app_id.metainfo.xml"
-          "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg")
+          "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" "$prefix/libexec/tavrine/tavrine-service"
+          "$prefix/lib/systemd/system/tavrine.service" "$prefix/share/dbus-1/system.d/app.tavrine.Service.conf"
+          "$prefix/share/polkit-1/actions/app.tavrine.service.policy" "$prefix/share/man/man1/tavrine.1.gz"
+          "$prefix/share/doc/tavrine/copyright" "$prefix/share/doc/tavrine/changelog.gz")
 for size in "${icon_sizes[@]}"; do
     expected+=("$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
@@ -60,4 +64,6 @@ for size in "${icon_sizes[@]}"; do
     [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x${height}"
 done
 grep -q '<svg' "$root$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" || fail "the SVG icon is not SVG"
+# The package as Debian's own checker sees it: no error, no warning.
+lintian --fail-on error,warning --no-tag-display-limit "$deb" || fail "lintian"
 echo "OK"

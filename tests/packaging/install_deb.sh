@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian package for real with apt-get, runs the installed program from its
-# installed path (--version; `status` with no instance running; the window offscreen for a
-# moment), checks what dpkg lists for it and that everything the program loads at run time
-# comes from a package it depends on, then removes the package again, also on failure.
+# installed path (--version; `status` with no window or service running; the window offscreen
+# for a moment), checks what dpkg lists for it (the service, its unit, its D-Bus and polkit
+# files, the manual page) and that everything the program loads at run time comes from a
+# package it depends on, then removes the package while a block stands and checks that the
+# block went with it; the package is removed also on failure.
 #   install_deb.sh <build folder> <scratch folder> <version> <app id> <install prefix>
 # Needs root; without it the test is skipped (exit 77) and says why.
 set -euo pipefail
@@ -45,30 +47,29 @@ program="$prefix/bin/tavrine"
 version_line=$("$program" --version)
 [ "$version_line" = "Tavrine $version (45)" ] || fail "--version printed: $version_line"
 
-# A user with no instance running: a clear message, exit code 5, no window (there is no display).
+# A user with no window running and no service to ask: a clear message, exit code 5, no window
+# (there is no display). The system bus named is one that does not exist, so the answer is the
+# same whether or not this machine runs the service.
 mkdir -m 700 "$scratch/runtime"
 set +e
 status_output=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=xcb \
-                "$program" status 2>&1)
+                DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/runtime/no-system-bus" "$program" status 2>&1)
 status_code=$?
 set -e
 [ "$status_code" -eq 5 ] || fail "tavrine status exited $status_code: $status_output"
-[ "$status_output" = "tavrine: Tavrine VPN is not running. Start it first; commands talk to the running app." ] \
+[ "$status_output" = "tavrine: The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”." ] \
     || fail "tavrine status printed: $status_output"
 
+service="$prefix/libexec/tavrine/tavrine-service"
 listed=$(dpkg -L tavrine)
-for file in "$program" "$prefix/share/applications/$app_id.desktop" "$prefix/share/metainfo/$app_id.metainfo.xml" \
+for file in "$program" "$service" "$prefix/lib/systemd/system/tavrine.service" \
+            "$prefix/share/dbus-1/system.d/app.tavrine.Service.conf" \
+            "$prefix/share/polkit-1/actions/app.tavrine.service.policy" "$prefix/share/man/man1/tavrine.1.gz" \
+            "$prefix/share/applications/$app_id.desktop" "$prefix/share/metainfo/$app_id.metainfo.xml" \
             "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" "$prefix/share/icons/hicolor/256x256/apps/$app_id.png"; do
     grep -qxF "$file" <<<"$listed" || fail "dpkg -L tavrine lacks $file"
     [ -e "$file" ] || fail "$file is listed but missing"
 done
-
-# A polkit action in the package names a program that pkexec may run: it must be installed there.
-while read -r action; do
-    while read -r path; do
-        [ -x "$path" ] || fail "$action names $path, which is not installed"
-    done < <(grep -o 'org.freedesktop.policykit.exec.path">[^<]*' "$action" | sed 's/.*">//')
-done < <(grep "^$prefix/share/polkit-1/actions/.*\\.policy\$" <<<"$listed" || true)
 
 # The window for a moment, offscreen: every part of Qt it opens at run time (plugins, QML
 # modules) and libsecret must belong to a package that the package depends on directly.
@@ -87,8 +88,22 @@ done < <(grep -o 'file=[^ ]* \[0\];  dynamically loaded' "$work_dir/run.log" | s
          | grep -E '/qt6/|libsecret' | sort -u)
 [ ${#missing[@]} -eq 0 ] || fail "loaded at run time but not depended on: ${missing[*]}"
 
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 tavrine >"$work_dir/apt-remove.log" 2>&1 \
+# Removed while a block stands: the package takes it away, so uninstalling never leaves the
+# machine offline. The block stands in a network namespace of this test's own, and the removal
+# runs there, so the machine's own firewall is never touched.
+namespace="tvrndeb$$"
+ip netns add "$namespace"
+trap 'ip netns delete "$namespace" 2>/dev/null || true; remove_package' EXIT
+ip netns exec "$namespace" nft -f - <<'RULES'
+table inet tavrine {
+    chain output { type filter hook output priority 0; policy drop; }
+}
+RULES
+ip netns exec "$namespace" nft list table inet tavrine >/dev/null || fail "no block stood before the removal"
+DEBIAN_FRONTEND=noninteractive timeout 300 ip netns exec "$namespace" \
+    apt-get remove -y -qq -o DPkg::Lock::Timeout=300 tavrine >"$work_dir/apt-remove.log" 2>&1 \
     || { cat "$work_dir/apt-remove.log" >&2; fail "apt-get remove"; }
+! ip netns exec "$namespace" nft list table inet tavrine >/dev/null 2>&1 || fail "the block still stands after removal"
 ! installed || fail "still installed after apt-get remove"
 [ ! -e "$program" ] || fail "$program is still there after removal"
 [ ! -e "$prefix/share/applications/$app_id.desktop" ] || fail "the desktop entry is still there after removal"

@@ -342,6 +342,8 @@ void AccountScreenTest::signOutWhileConnectedDisconnectsBeforeLoggingOut()
     QTRY_VERIFY(!signOutDialog()->property("visible").toBool());
     QTRY_VERIFY(events.contains(QStringLiteral("signed out")));
     QVERIFY2(storedWhenDisconnected, "the logout started before the tunnel was down");
+    // (Before the sign-out, the connected tunnel's figures may have changed: "connected".)
+    events.removeAll(QStringLiteral("VPNState.connected"));
     QCOMPARE(events, (QStringList{QStringLiteral("VPNState.disconnecting"), QStringLiteral("VPNState.disconnected"),
                                   QStringLiteral("signed out")}));
     QTRY_VERIFY(::kill(pid_t(client), 0) != 0); // the client is gone

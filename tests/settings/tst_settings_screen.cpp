@@ -8,8 +8,8 @@
 #include "settings_navigation.h"
 
 #include "platform/launch_at_login.h"
-#include "services/app_log.h"
-#include "services/support_service.h"
+#include "services/logging/app_log.h"
+#include "services/desktop/support_service.h"
 #include "theme/app_theme.h"
 
 #include <QFileInfo>

@@ -273,6 +273,11 @@ int NetworkLab::arrivalsTo(const QHostAddress &destination)
     return total;
 }
 
+bool NetworkLab::dialFromInternet(const QHostAddress &address, quint16 port)
+{
+    return ask("dial " + address.toString().toLatin1() + ' ' + QByteArray::number(port)) == QByteArray("connected");
+}
+
 bool NetworkLab::resetArrivals()
 {
     return ask("reset") == QByteArray("ok");

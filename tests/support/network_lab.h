@@ -102,6 +102,10 @@ public:
     // All counts, keyed "<kind> <destination>"; empty after a failed question.
     QHash<QString, int> allArrivals();
     bool resetArrivals();
+    // A TCP connection attempt from the internet's side to `address` (one of this namespace's
+    // own, reached over the link that stands in for the tunnel when it is that link's address);
+    // true when it connected.
+    bool dialFromInternet(const QHostAddress &address, quint16 port);
 
     // One probe of each kind to `destination`, sent from this namespace; returns once each TCP
     // probe has connected, failed or timed out (lab::kProbeTimeout).

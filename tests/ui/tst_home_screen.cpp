@@ -3,7 +3,7 @@
 
 #include "build_settings.h"
 #include "main/tavrine_app.h"
-#include "services/vpn_service.h"
+#include "services/connection/vpn_service.h"
 #include "test_environment.h"
 #include "theme/app_theme.h"
 #include "ui_test_support.h"

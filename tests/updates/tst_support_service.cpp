@@ -1,7 +1,7 @@
 // The support links: what a mail program is handed, and the plain link it gets when it refuses
 // the prepared one. A stand-in launcher records the links instead of starting a mail program.
 
-#include "services/support_service.h"
+#include "services/desktop/support_service.h"
 
 #include "test_environment.h"
 

@@ -1,8 +1,8 @@
 // The update checker against a local release feed: what it makes of each kind of release,
 // its failures, overlapping checks, and which addresses `install` hands to the browser.
 
-#include "services/reply_body_limit.h"
-#include "services/update_service.h"
+#include "services/api/reply_body_limit.h"
+#include "services/updates/update_service.h"
 
 #include "json_test_server.h"
 #include "loopback_https_server.h"

@@ -5,11 +5,11 @@
 
 #include "block_actions.h"
 #include "client_cgroup.h"
-#include "helper_command.h"
 #include "nft_session.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -20,11 +20,6 @@ namespace tavrine::platform {
 namespace {
 
 constexpr int kCapNetAdmin = 12; // linux/capability.h: CAP_NET_ADMIN
-// pkexec's own exit codes: the user dismissed the dialog, or was not authorised.
-constexpr int kPkexecDismissed = 126;
-constexpr int kPkexecNotAuthorised = 127;
-
-const QString kHelperPath = QStringLiteral(TAVRINE_FIREWALL_HELPER_PATH);
 
 bool holdsNetAdmin()
 {
@@ -56,54 +51,38 @@ std::vector<std::string> stdStrings(const QStringList &list)
     return result;
 }
 
-QStringList qtStrings(const std::vector<std::string> &list)
-{
-    QStringList result;
-    for (const auto &item : list)
-        result.append(QString::fromStdString(item));
-    return result;
-}
-
-struct HelperOutcome
-{
-    int exitCode = -1;
-    QString failure; // empty when the helper did its job (or reported "absent")
-};
-
-// Runs the helper through pkexec with a command line it will accept.
-QCoro::Task<HelperOutcome> runHelper(firewall::HelperCommand command)
-{
-    QStringList arguments{kHelperPath};
-    arguments += qtStrings(firewall::helperArguments(command));
-    const auto result = co_await runCommand(QStringLiteral("pkexec"), arguments);
-    if (!result.started)
-        co_return HelperOutcome{-1, QStringLiteral("pkexec could not be started: ") + result.errorText};
-    if (!result.finished)
-        co_return HelperOutcome{-1, QStringLiteral("the firewall helper did not finish")};
-    switch (result.exitCode) {
-    case firewall::kHelperOk:
-    case firewall::kHelperAbsent:
-        co_return HelperOutcome{result.exitCode, {}};
-    case kPkexecDismissed:
-    case kPkexecNotAuthorised:
-        co_return HelperOutcome{result.exitCode, QStringLiteral("the system did not allow the firewall change")};
-    default:
-        co_return HelperOutcome{result.exitCode, result.standardError.trimmed()};
-    }
-}
-
 } // namespace
+
+// Without a cgroup v2 hierarchy the tunnel client's packets cannot be told apart from anyone
+// else's, so the block opens the client's peers to every program (block_rules.h).
+QString blockLimits()
+{
+    if (firewall::locateClientCgroup())
+        return {};
+    return QStringLiteral("This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server's "
+                          "address stays reachable for every program on this computer, not only for the tunnel "
+                          "client. Everything else is blocked.");
+}
 
 FirewallCapability firewallCapability()
 {
+    // The system service runs as root; an app that holds the tunnel itself needs the same.
     if (holdsNetAdmin())
-        return {FirewallAccess::inProcess, {}};
-    if (QFileInfo(kHelperPath).isExecutable() && findOnSearchPath(QStringLiteral("pkexec")))
-        return {FirewallAccess::helper, {}};
-    return {FirewallAccess::unavailable,
-            QStringLiteral("Tavrine has no network-administrator rights here and its firewall helper "
-                           "is not installed.")};
+        return {FirewallAccess::inProcess, {}, blockLimits()};
+    return {FirewallAccess::unavailable, QStringLiteral("Tavrine has no network-administrator rights here."), {}};
 }
+
+namespace {
+// Our table as nft listed it right after this run put it up or found it: the block is whole
+// while a listing reads the same.
+std::optional<std::string> g_blockListing;
+
+void rememberBlockListing()
+{
+    const auto listing = firewall::ourTableListing();
+    g_blockListing = listing.ok ? std::optional<std::string>(listing.output) : std::nullopt;
+}
+} // namespace
 
 QCoro::Task<QString> putUpBlock(TunnelBlock block)
 {
@@ -112,11 +91,11 @@ QCoro::Task<QString> putUpBlock(TunnelBlock block)
         request.tunnelInterface = block.tunnelInterface->toStdString();
     request.peers = stdStrings(block.peers);
     switch (firewallCapability().access) {
-    case FirewallAccess::inProcess:
-        co_return text(firewall::applyBlock(request));
-    case FirewallAccess::helper: {
-        firewall::HelperCommand command{firewall::HelperAction::block, request.tunnelInterface, request.peers, 0};
-        co_return (co_await runHelper(command)).failure;
+    case FirewallAccess::inProcess: {
+        const auto failure = text(firewall::applyBlock(request));
+        if (failure.isEmpty())
+            rememberBlockListing();
+        co_return failure;
     }
     case FirewallAccess::unavailable:
         break;
@@ -128,9 +107,8 @@ QCoro::Task<QString> liftBlock()
 {
     switch (firewallCapability().access) {
     case FirewallAccess::inProcess:
+        g_blockListing.reset();
         co_return text(firewall::liftBlock());
-    case FirewallAccess::helper:
-        co_return (co_await runHelper({firewall::HelperAction::lift, std::nullopt, {}, 0})).failure;
     case FirewallAccess::unavailable:
         break;
     }
@@ -140,18 +118,26 @@ QCoro::Task<QString> liftBlock()
 QCoro::Task<std::optional<bool>> blockInPlace()
 {
     switch (firewallCapability().access) {
-    case FirewallAccess::inProcess:
-        co_return firewall::ourTableExists();
-    case FirewallAccess::helper: {
-        const auto outcome = co_await runHelper({firewall::HelperAction::status, std::nullopt, {}, 0});
-        if (!outcome.failure.isEmpty())
-            co_return std::nullopt;
-        co_return outcome.exitCode == firewall::kHelperOk;
+    case FirewallAccess::inProcess: {
+        const bool exists = firewall::ourTableExists();
+        if (exists)
+            rememberBlockListing();
+        co_return exists;
     }
     case FirewallAccess::unavailable:
         break;
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> blockIntact()
+{
+    if (firewallCapability().access != FirewallAccess::inProcess)
+        co_return std::nullopt;
+    const auto listing = firewall::ourTableListing();
+    if (!listing.ok)
+        co_return false; // gone (or another program's table of the same name is in its way)
+    co_return !g_blockListing || *g_blockListing == listing.output;
 }
 
 QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
@@ -160,8 +146,6 @@ QCoro::Task<QString> pointDnsAtTunnel(QString tunnelInterface)
     switch (firewallCapability().access) {
     case FirewallAccess::inProcess:
         co_return text(firewall::setTunnelDns(name));
-    case FirewallAccess::helper:
-        co_return (co_await runHelper({firewall::HelperAction::dnsSet, name, {}, 0})).failure;
     case FirewallAccess::unavailable:
         break;
     }
@@ -184,38 +168,51 @@ QCoro::Task<QString> restoreDns(std::optional<QString> tunnelInterface)
     switch (firewallCapability().access) {
     case FirewallAccess::inProcess:
         co_return text(firewall::restoreTunnelDns(name));
-    case FirewallAccess::helper:
-        co_return (co_await runHelper({firewall::HelperAction::dnsRestore, name, {}, 0})).failure;
     case FirewallAccess::unavailable:
         break;
     }
     co_return QString();
 }
 
+QCoro::Task<QStringList> resolversInUse(std::optional<QString> tunnelInterface)
+{
+    QStringList servers;
+    const auto add = [&servers](const QString &word) {
+        // resolvectl may name a server's port, interface or TLS name: "1.1.1.1:53%5#one.one.one.one".
+        const auto address = QHostAddress(word.section(QLatin1Char('#'), 0, 0).section(QLatin1Char('%'), 0, 0));
+        if (!address.isNull() && !servers.contains(address.toString()))
+            servers.append(address.toString());
+    };
+    if (firewall::resolvedRuns()) {
+        QStringList arguments{QStringLiteral("dns")};
+        if (tunnelInterface)
+            arguments.append(*tunnelInterface);
+        const auto result = co_await runCommand(QStringLiteral("/usr/bin/resolvectl"), arguments);
+        // "Global: 1.1.1.1", "Link 5 (tun0): 1.1.1.1 2606:4700:4700::1111"
+        for (const auto &line : result.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const auto colon = line.indexOf(QLatin1String(": "));
+            if (colon < 0)
+                continue;
+            for (const auto &word : line.mid(colon + 2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                add(word);
+        }
+        co_return servers;
+    }
+    for (const auto &server : firewall::resolverFileServers())
+        add(QString::fromStdString(server));
+    co_return servers;
+}
+
 // ---- the client's cgroup ----
 
 struct TunnelClientConfinement::State
 {
-    FirewallAccess access = FirewallAccess::unavailable;
-    int procsFd = -1;           // in process: the cgroup's cgroup.procs, opened before fork
-    int releaseFds[2] = {-1, -1}; // with the helper: the child waits on [0] until [1] is written
+    int procsFd = -1; // the cgroup's cgroup.procs, opened before fork
 
     ~State()
     {
-        for (const int fd : {procsFd, releaseFds[0], releaseFds[1]}) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-
-    void release()
-    {
-        if (releaseFds[1] >= 0) {
-            const char go = 1;
-            [[maybe_unused]] const auto written = ::write(releaseFds[1], &go, 1);
-            ::close(releaseFds[1]);
-            releaseFds[1] = -1;
-        }
+        if (procsFd >= 0)
+            ::close(procsFd);
     }
 };
 
@@ -224,49 +221,22 @@ TunnelClientConfinement::TunnelClientConfinement()
 {
 }
 
-TunnelClientConfinement::~TunnelClientConfinement()
-{
-    m_state->release(); // never leave a child waiting
-}
+TunnelClientConfinement::~TunnelClientConfinement() = default;
 
 void TunnelClientConfinement::prepare(QProcess &process)
 {
     auto state = std::make_shared<State>();
-    state->access = firewallCapability().access;
-    if (state->access == FirewallAccess::inProcess) {
+    if (firewallCapability().access == FirewallAccess::inProcess) {
         if (const auto cgroup = firewall::locateClientCgroup(); cgroup && firewall::ensureClientCgroup(*cgroup).empty())
             state->procsFd = ::open((cgroup->directory + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC);
-    } else if (state->access == FirewallAccess::helper) {
-        if (::pipe2(state->releaseFds, O_CLOEXEC) != 0)
-            state->releaseFds[0] = state->releaseFds[1] = -1;
     }
-    m_state->release();
     m_state = state;
     // Runs in the child between fork and exec: async-signal-safe calls only. "0" moves the
     // writing process itself; sockets the client opens after exec belong to the cgroup.
     process.setChildProcessModifier([state] {
         if (state->procsFd >= 0)
             [[maybe_unused]] const auto moved = ::write(state->procsFd, "0", 1);
-        if (state->releaseFds[0] >= 0) {
-            ::close(state->releaseFds[1]);
-            char go = 0;
-            while (::read(state->releaseFds[0], &go, 1) < 0 && errno == EINTR) {
-            }
-        }
     });
-}
-
-QCoro::Task<QString> TunnelClientConfinement::admit(qint64 pid)
-{
-    auto state = m_state;
-    if (state->access != FirewallAccess::helper || state->releaseFds[1] < 0)
-        co_return QString();
-    ::close(state->releaseFds[0]);
-    state->releaseFds[0] = -1;
-    const auto outcome =
-        co_await runHelper({firewall::HelperAction::enroll, std::nullopt, {}, static_cast<pid_t>(pid)});
-    state->release();
-    co_return outcome.failure;
 }
 
 } // namespace tavrine::platform

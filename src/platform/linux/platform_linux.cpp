@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <chrono>
 #include <csignal>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -88,6 +89,11 @@ std::optional<QString> findOnSearchPath(const QString &fileName)
     return found;
 }
 
+namespace {
+constexpr int kExecSettleAttempts = 50;
+constexpr std::chrono::microseconds kExecSettlePause{1000};
+}
+
 std::optional<ProcessDetails> processDetails(qint64 pid)
 {
     if (pid <= 0)
@@ -100,10 +106,20 @@ std::optional<ProcessDetails> processDetails(qint64 pid)
     const auto executable = QFile::symLinkTarget(procEntry + QStringLiteral("/exe"));
     if (executable.isEmpty())
         return std::nullopt;
-    QFile commandLine(procEntry + QStringLiteral("/cmdline"));
+    // A process caught inside exec already shows its new executable but not yet its arguments
+    // (the kernel sets them up last); such a read comes back empty, never for a settled process.
+    QByteArray commandLineBytes;
+    for (int attempt = 0; attempt < kExecSettleAttempts && commandLineBytes.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            usleep(kExecSettlePause.count());
+        QFile commandLine(procEntry + QStringLiteral("/cmdline"));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            break;
+        commandLineBytes = commandLine.readAll();
+    }
     QStringList arguments;
-    if (commandLine.open(QIODevice::ReadOnly)) {
-        auto parts = commandLine.readAll().split('\0');
+    {
+        auto parts = commandLineBytes.split('\0');
         if (!parts.isEmpty() && parts.last().isEmpty())
             parts.removeLast();
         for (qsizetype i = 1; i < parts.size(); ++i)
@@ -205,6 +221,31 @@ std::optional<InterfaceCounters> interfaceCounters(const QString &name)
 
 std::optional<QString> tunnelInterfaceLabel()
 {
+    return std::nullopt;
+}
+
+std::optional<QString> tunnelInterfaceHeldBy(qint64 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const auto process = QStringLiteral("/proc/%1").arg(pid);
+    const auto descriptors = QDir(process + QStringLiteral("/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const auto &descriptor : descriptors) {
+        if (QFile::symLinkTarget(process + QStringLiteral("/fd/") + descriptor) != QLatin1String("/dev/net/tun"))
+            continue;
+        // The TUN driver names the interface a descriptor is attached to: "iff:\t<name>".
+        QFile info(process + QStringLiteral("/fdinfo/") + descriptor);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const auto lines = info.readAll().split('\n'); // a /proc file reports no size: read whole
+        for (const auto &line : lines) {
+            if (line.startsWith("iff:")) {
+                const auto name = QString::fromLocal8Bit(line.mid(4).trimmed());
+                if (!name.isEmpty() && QFileInfo::exists(QStringLiteral("/sys/class/net/") + name))
+                    return name;
+            }
+        }
+    }
     return std::nullopt;
 }
 

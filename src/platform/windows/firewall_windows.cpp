@@ -148,9 +148,4 @@ void TunnelClientConfinement::prepare(QProcess &)
     // The filters recognise the client by its executable; nothing to do before it starts.
 }
 
-QCoro::Task<QString> TunnelClientConfinement::admit(qint64)
-{
-    co_return QString();
-}
-
 } // namespace tavrine::platform

@@ -94,6 +94,11 @@ std::optional<QString> tunnelInterfaceLabel()
     return QStringLiteral("usque");
 }
 
+std::optional<QString> tunnelInterfaceHeldBy(qint64)
+{
+    return std::nullopt; // the adapter is known by its label instead
+}
+
 QString decodeCommandOutput(const QByteArray &bytes)
 {
     return QString::fromStdWString(win32::decodeCommandOutput(std::string_view(bytes.constData(), bytes.size())));

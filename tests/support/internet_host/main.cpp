@@ -12,7 +12,8 @@
 // (with its prefix), --host on loopback (the far hosts of the internet). Lines on standard output: "ready" once all is in
 // place, or "error: ..." before exiting. Commands on standard input, one a line: "counts"
 // answers one JSON object {"<kind> <destination>": packets}, "reset" zeroes them and answers
-// "ok". End of input ends the process.
+// "ok", "dial ADDRESS PORT" tries a TCP connection from out here to the client's side and
+// answers "connected" or "not connected" (within kDialTimeoutMs). End of input ends the process.
 //
 // Kinds: "tcp" (connection attempts: SYN without ACK), "udp" (datagrams), "icmp" (echo
 // requests, IPv4 and IPv6), "dns" (TCP connection attempts and UDP datagrams to port 53).
@@ -59,6 +60,8 @@ namespace {
 constexpr quint16 kDnsPort = 53;
 constexpr quint16 kServicePort = 443; // TCP for the web, UDP as QUIC would use it
 constexpr int kCommandTimeoutMs = 10000;
+// A connection that the client's side lets in is made within milliseconds in a namespace.
+constexpr int kDialTimeoutMs = 1500;
 constexpr size_t kPacketBytes = 65536;
 
 void say(const QByteArray &line)
@@ -348,6 +351,10 @@ int main(int argc, char *argv[])
             else if (command == "reset") {
                 counter.reset();
                 say("ok");
+            } else if (const auto words = command.split(' '); words.size() == 3 && words[0] == "dial") {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress(QString::fromLatin1(words[1])), words[2].toUShort());
+                say(socket.waitForConnected(kDialTimeoutMs) ? "connected" : "not connected");
             } else {
                 say("error: unknown command " + command);
             }

@@ -47,9 +47,10 @@ std::string enrollClient(pid_t pid, const std::string &cgroupName)
 
 std::string setTunnelDns(const std::string &tunnelInterface, const ResolverFile &file)
 {
+    const bool ipv6 = interfaceHasGlobalIpv6(tunnelInterface);
     if (resolvedRuns())
-        return setTunnelLinkDns(tunnelInterface);
-    return takeOverResolverFile(file);
+        return setTunnelLinkDns(tunnelInterface, ipv6);
+    return takeOverResolverFile(file, ipv6);
 }
 
 std::string restoreTunnelDns(const std::optional<std::string> &tunnelInterface, const ResolverFile &file)

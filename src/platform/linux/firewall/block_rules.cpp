@@ -75,18 +75,24 @@ void appendClientRules(std::ostringstream &out, const BlockRules &rules, const c
         out << "\t\tip6 " << direction << " " << v6 << replies << " accept\n";
 }
 
-// DHCP and the IPv6 discovery that keep the physical link configured while it is blocked.
+// DHCP and the IPv6 upkeep that keep the physical link configured while it is blocked. DHCP
+// only between a client's and a server's ports; a client's requests only to the broadcast
+// (IPv4; a lease is renewed by broadcast once the server no longer answers its unicast) and
+// to the servers' multicast group (IPv6). IPv6 also needs router and neighbour discovery and
+// multicast listener reports (without them switches that snoop stop forwarding discovery).
 void appendLinkKeeping(std::ostringstream &out, bool inbound)
 {
     if (inbound) {
         out << "\t\tudp sport 67 udp dport 68 accept\n";
         out << "\t\tudp sport 547 udp dport 546 accept\n";
+        out << "\t\ticmpv6 type { nd-router-advert, nd-neighbor-solicit, nd-neighbor-advert, nd-redirect, "
+               "mld-listener-query } accept\n";
     } else {
-        out << "\t\tudp sport 68 udp dport 67 accept\n";
-        out << "\t\tudp sport 546 udp dport 547 accept\n";
+        out << "\t\tudp sport 68 udp dport 67 ip daddr 255.255.255.255 accept\n";
+        out << "\t\tudp sport 546 udp dport 547 ip6 daddr ff02::1:2 accept\n";
+        out << "\t\ticmpv6 type { nd-router-solicit, nd-neighbor-solicit, nd-neighbor-advert, mld-listener-report, "
+               "mld2-listener-report } accept\n";
     }
-    out << "\t\ticmpv6 type { nd-router-solicit, nd-router-advert, nd-neighbor-solicit, nd-neighbor-advert, "
-           "nd-redirect } accept\n";
 }
 
 } // namespace
@@ -173,7 +179,7 @@ std::string replacementScript(const BlockRules &rules)
     // Before the tunnel's own accept: a query to any resolver but ours ends here, in the
     // tunnel too.
     out << "\t\tmeta l4proto { tcp, udp } th dport 53 ip daddr != " << kTunnelResolverV4 << " drop\n";
-    out << "\t\tmeta l4proto { tcp, udp } th dport 53 meta nfproto ipv6 drop\n";
+    out << "\t\tmeta l4proto { tcp, udp } th dport 53 ip6 daddr != " << kTunnelResolverV6 << " drop\n";
     if (rules.tunnelInterface)
         out << "\t\toifname \"" << *rules.tunnelInterface << "\" accept\n";
     appendClientRules(out, rules, "daddr", false);
@@ -183,8 +189,10 @@ std::string replacementScript(const BlockRules &rules)
     out << "\tchain input {\n";
     out << "\t\ttype filter hook input priority filter; policy drop;\n";
     out << "\t\tiif lo accept\n";
+    // From the tunnel side only what answers our own traffic: nothing out there reaches a
+    // service that listens here.
     if (rules.tunnelInterface)
-        out << "\t\tiifname \"" << *rules.tunnelInterface << "\" accept\n";
+        out << "\t\tiifname \"" << *rules.tunnelInterface << "\" ct state established,related accept\n";
     appendClientRules(out, rules, "saddr", true);
     appendLinkKeeping(out, true);
     out << "\t}\n";
@@ -193,7 +201,7 @@ std::string replacementScript(const BlockRules &rules)
     out << "\t\ttype filter hook forward priority filter; policy drop;\n";
     if (rules.tunnelInterface) {
         out << "\t\toifname \"" << *rules.tunnelInterface << "\" accept\n";
-        out << "\t\tiifname \"" << *rules.tunnelInterface << "\" accept\n";
+        out << "\t\tiifname \"" << *rules.tunnelInterface << "\" ct state established,related accept\n";
     }
     out << "\t}\n";
 

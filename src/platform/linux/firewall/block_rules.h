@@ -4,12 +4,13 @@
 // privileged helper builds the same table from its validated arguments and must stay small.
 //
 // The rule set while blocking (every chain's policy is drop):
-//   output   loopback; foreign DNS dropped (anything to port 53 but 1.1.1.1 over IPv4);
-//            the tunnel interface; the tunnel client's own packets; DHCPv4/v6 requests;
-//            IPv6 router and neighbour discovery.
-//   input    loopback; the tunnel interface; replies to the tunnel client's own sockets;
-//            DHCPv4/v6 answers; IPv6 router and neighbour discovery.
-//   forward  only what enters or leaves through the tunnel interface.
+//   output   loopback; foreign DNS dropped (anything to port 53 but 1.1.1.1, and
+//            2606:4700:4700::1111 over IPv6); the tunnel interface; the tunnel client's own
+//            packets; DHCPv4 requests to the broadcast, DHCPv6 to the servers' group; IPv6
+//            router and neighbour discovery and multicast listener reports.
+//   input    loopback; from the tunnel interface only what answers our own traffic; replies
+//            to the tunnel client's own sockets; DHCPv4/v6 answers; IPv6 discovery.
+//   forward  out through the tunnel interface, and back in only as answers.
 // A drop in our table is final whatever other tables accept, so the block holds beside any
 // firewall of the system's; our accepts, in turn, never open anything another table drops.
 //
@@ -29,8 +30,10 @@ namespace tavrine::firewall {
 
 inline constexpr const char *kTableFamily = "inet";
 inline constexpr const char *kTableName = "tavrine";
-// The only resolver a blocked or tunnelled machine may ask (the Network card's "DNS").
+// The only resolvers a blocked or tunnelled machine may ask (the Network card's "DNS"); the
+// IPv6 one only where the tunnel carries IPv6.
 inline constexpr const char *kTunnelResolverV4 = "1.1.1.1";
+inline constexpr const char *kTunnelResolverV6 = "2606:4700:4700::1111";
 
 // A cgroup as nft's `socket cgroupv2` names it: the path below /sys/fs/cgroup (nft looks it
 // up there when the rule is loaded) and its depth in the cgroup v2 hierarchy.

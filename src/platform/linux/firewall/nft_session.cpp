@@ -38,7 +38,12 @@ NftOutcome runNftScript(const std::string &script)
 
 bool ourTableExists()
 {
-    return runNftScript(std::string("list table ") + kTableFamily + " " + kTableName + "\n").ok;
+    return ourTableListing().ok;
+}
+
+NftOutcome ourTableListing()
+{
+    return runNftScript(std::string("list table ") + kTableFamily + " " + kTableName + "\n");
 }
 
 } // namespace tavrine::firewall

@@ -18,5 +18,7 @@ NftOutcome runNftScript(const std::string &script);
 
 // True when our table exists in this network namespace. Needs the same right as a change.
 bool ourTableExists();
+// Our table as nft lists it; not ok when it does not exist.
+NftOutcome ourTableListing();
 
 } // namespace tavrine::firewall

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,10 +53,12 @@ std::string runResolvectl(const std::vector<std::string> &arguments)
     return {};
 }
 
-std::string ourResolverText()
+std::string ourResolverText(bool ipv6)
 {
-    return std::string(kOurResolverMarker) + "; the previous file comes back on disconnect.\nnameserver "
-        + kTunnelResolverV4 + "\n";
+    auto text = std::string(kOurResolverMarker) + "; the previous file comes back on disconnect.\n";
+    for (const auto &resolver : tunnelResolvers(ipv6))
+        text += "nameserver " + resolver + "\n";
+    return text;
 }
 
 // Writes `text` to `path` through a new file moved into place, so a reader never sees half.
@@ -132,12 +136,49 @@ bool resolvedRuns()
     return exists(kResolvedSocket) && ::access(kResolvectl, X_OK) == 0;
 }
 
-std::string setTunnelLinkDns(const std::string &tunnelInterface)
+bool interfaceHasGlobalIpv6(const std::string &interfaceName)
+{
+    // "<address> <index> <prefix length> <scope> <flags> <name>"; scope 00 is global.
+    std::ifstream addresses("/proc/net/if_inet6");
+    std::string address, index, prefix, scope, flags, name;
+    while (addresses >> address >> index >> prefix >> scope >> flags >> name) {
+        if (name == interfaceName && scope == "00")
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> tunnelResolvers(bool ipv6)
+{
+    std::vector<std::string> resolvers{kTunnelResolverV4};
+    if (ipv6)
+        resolvers.emplace_back(kTunnelResolverV6);
+    return resolvers;
+}
+
+std::vector<std::string> resolverFileServers(const ResolverFile &file)
+{
+    std::vector<std::string> servers;
+    std::ifstream in(file.path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string keyword, server;
+        if (words >> keyword >> server && keyword == "nameserver")
+            servers.push_back(server);
+    }
+    return servers;
+}
+
+std::string setTunnelLinkDns(const std::string &tunnelInterface, bool ipv6)
 {
     if (auto problem = checkInterfaceName(tunnelInterface); !problem.empty())
         return problem;
+    std::vector<std::string> dns{"dns", tunnelInterface};
+    for (const auto &resolver : tunnelResolvers(ipv6))
+        dns.push_back(resolver);
     for (const auto &arguments : std::vector<std::vector<std::string>>{
-             {"dns", tunnelInterface, kTunnelResolverV4},
+             dns,
              {"domain", tunnelInterface, "~."},
              {"default-route", tunnelInterface, "yes"}}) {
         if (auto problem = runResolvectl(arguments); !problem.empty())
@@ -158,7 +199,7 @@ bool resolverFileIsTakenOver(const ResolverFile &file)
     return exists(file.savedPath()) || exists(file.missingMarkerPath());
 }
 
-std::string takeOverResolverFile(const ResolverFile &file)
+std::string takeOverResolverFile(const ResolverFile &file, bool ipv6)
 {
     if (!resolverFileIsTakenOver(file)) {
         if (!exists(file.path)) {
@@ -175,7 +216,7 @@ std::string takeOverResolverFile(const ResolverFile &file)
                 return problem;
         }
     }
-    const auto text = ourResolverText();
+    const auto text = ourResolverText(ipv6);
     auto problem = writeReplacing(file.path, text);
     if (!problem.empty() && errno == EBUSY)
         problem = writeInPlace(file.path, text);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Names are resolved by 1.1.1.1 through the tunnel only while it is up. Two ways, chosen by
-// what the machine runs:
-//  - systemd-resolved: the tunnel link gets 1.1.1.1, the catch-all routing domain "~." and
+// Names are resolved by 1.1.1.1 through the tunnel while it is up (and by 2606:4700:4700::1111
+// where the tunnel has an IPv6 address of its own). Two ways, chosen by what the machine runs:
+//  - systemd-resolved: the tunnel link gets those resolvers, the catch-all routing domain "~." and
 //    the default route, so every name not under a more specific domain of another link goes
 //    to the tunnel's resolver; resolved forgets it when the link goes, and `revert` lifts it;
 //  - otherwise the resolver file (/etc/resolv.conf) is ours while connected: the original is
@@ -14,6 +14,7 @@
 // The firewall drops DNS to any other resolver while it blocks (block_rules.h).
 
 #include <string>
+#include <vector>
 
 namespace tavrine::firewall {
 
@@ -35,13 +36,21 @@ struct ResolverFile
 // True when systemd-resolved answers on this machine (its socket is there and resolvectl runs).
 bool resolvedRuns();
 
-// Points the tunnel link at 1.1.1.1 through systemd-resolved / lifts that again.
-std::string setTunnelLinkDns(const std::string &tunnelInterface);
+// True when the interface has a global IPv6 address (it carries IPv6).
+bool interfaceHasGlobalIpv6(const std::string &interfaceName);
+
+// The tunnel's resolvers: 1.1.1.1, and the IPv6 one where the tunnel carries IPv6.
+std::vector<std::string> tunnelResolvers(bool ipv6);
+
+// Points the tunnel link at the tunnel's resolvers through systemd-resolved / lifts that again.
+std::string setTunnelLinkDns(const std::string &tunnelInterface, bool ipv6);
 std::string revertTunnelLinkDns(const std::string &tunnelInterface);
 
-// Makes the resolver file name 1.1.1.1 alone, keeping the original aside (once: a file that is
-// already ours is rewritten and the kept original stays as it is).
-std::string takeOverResolverFile(const ResolverFile &file = {});
+// Makes the resolver file name the tunnel's resolvers alone, keeping the original aside (once: a
+// file that is already ours is rewritten and the kept original stays as it is).
+std::string takeOverResolverFile(const ResolverFile &file = {}, bool ipv6 = false);
+// The resolvers the file names ("nameserver" lines), in its order.
+std::vector<std::string> resolverFileServers(const ResolverFile &file = {});
 // Puts the kept original back exactly; nothing to do when none is kept.
 std::string restoreResolverFile(const ResolverFile &file = {});
 bool resolverFileIsTakenOver(const ResolverFile &file = {});

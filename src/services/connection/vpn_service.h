@@ -1,0 +1,160 @@
+#pragma once
+
+// The connection as the window, the tray and the command line see it: the tunnel's state,
+// message and figures from the tunnel's controller (tunnel_control.h, in this process or in the
+// system service), the location catalogue and its stored choice, and the session's rules that
+// bind the tunnel to the account: no connect without an account, sign-out ends the tunnel,
+// auto-connect once per signed-in period.
+//
+// It never raises to its callers: a refusal (no account) ends in the error state with a
+// message, like the controller's own failures. Every operation returns when the controller has
+// settled.
+
+#include "models/vpn_models.h"
+#include "services/core/connection_settings.h"
+#include "services/locations/server_catalogue.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <chrono>
+#include <optional>
+
+namespace tavrine {
+
+class AccountService;
+class TunnelControl;
+
+// Fixed waits of the connection's session rules; tests may shorten them.
+struct VpnTiming
+{
+    // Gives the window time to settle before auto-connect starts the tunnel.
+    std::chrono::milliseconds autoConnectDelay{1000};
+};
+
+class VPNService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(tavrine::VPNState state READ state NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
+    Q_PROPERTY(QVariantList servers READ serverList NOTIFY changed)
+    Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY changed)
+    Q_PROPERTY(QString selectedServerId READ selectedServerId NOTIFY changed)
+    Q_PROPERTY(tavrine::ConnectionStats stats READ stats NOTIFY changed)
+    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY changed)
+    Q_PROPERTY(bool autoConnect READ autoConnect NOTIFY changed)
+    // The resolvers the system sends names to now, read back from it (the tunnel's own while
+    // connected); empty until read.
+    Q_PROPERTY(QStringList dnsServers READ dnsServers NOTIFY changed)
+    // The kill switch's block is in place, whether anything can block here, and the Kill
+    // Switch row's words for it.
+    Q_PROPERTY(bool blocking READ blocking NOTIFY changed)
+    Q_PROPERTY(bool canBlock READ canBlock NOTIFY changed)
+    Q_PROPERTY(QString killSwitchSubtitle READ killSwitchSubtitle NOTIFY changed)
+    // The tunnel's controller can be reached; otherwise why not, and what to do, in words.
+    Q_PROPERTY(bool controllerReachable READ controllerReachable NOTIFY changed)
+    Q_PROPERTY(QString unreachableReason READ unreachableReason NOTIFY changed)
+
+public:
+    explicit VPNService(TunnelControl *tunnel, QObject *parent = nullptr, VpnTiming timing = {});
+    ~VPNService() override;
+
+    VPNState state() const;
+    std::optional<QString> errorMessage() const;
+    QString errorMessageText() const { return errorMessage().value_or(QString()); }
+    const QList<ServerConfig> &servers() const { return m_catalogue.servers(); }
+    const std::optional<ServerConfig> &selectedServer() const { return m_catalogue.selected(); }
+    QString selectedServerId() const { return selectedServer() ? selectedServer()->id : QString(); }
+    ConnectionStats stats() const;
+    bool killSwitch() const;
+    bool autoConnect() const { return m_settings.autoConnect(); }
+    QStringList dnsServers() const;
+    bool blocking() const;
+    bool canBlock() const;
+    QString killSwitchSubtitle() const;
+    bool controllerReachable() const;
+    QString unreachableReason() const;
+    bool isSignedIn() const;
+    // The tunnel is on its way up or down.
+    bool isBusy() const;
+    TunnelControl *tunnel() const;
+
+    // Brings the tunnel up at the selected location, or records why not. Does nothing while
+    // connecting or connected there.
+    [[nodiscard]] QCoro::Task<> connect();
+    // Takes the tunnel down (calling off a connect in progress), lifts a block that stands, or
+    // leaves the error state.
+    [[nodiscard]] QCoro::Task<> disconnect();
+    void clearError();
+
+    // Binds to the account service; the root calls it after creation and after every
+    // change of the account service. Once the account service has restored its state, no
+    // account means no tunnel.
+    void updateAccount(AccountService *accountService);
+    // Without an account service (the command line, which holds no token): signed in means an
+    // account record is stored; nothing is fetched from the backend.
+    void useStoredAccountOnly();
+
+    // Makes a location the selected one and stores the choice; the tunnel is left alone.
+    void selectServer(const ServerConfig &server);
+    // Makes a location the selected one, stores it, and (re)connects there.
+    [[nodiscard]] QCoro::Task<> switchServer(ServerConfig server);
+
+    void setKillSwitch(bool value);
+    void setAutoConnect(bool value);
+
+    // Stops every timer; the tunnel is left as it is.
+    void dispose();
+
+    // For QML: the same operations, started without waiting.
+    Q_INVOKABLE void connectTunnel();
+    Q_INVOKABLE void disconnectTunnel();
+    Q_INVOKABLE void clearErrorMessage() { clearError(); }
+    Q_INVOKABLE void selectServerById(const QString &id);
+    Q_INVOKABLE void switchServerById(const QString &id);
+    Q_INVOKABLE void changeKillSwitch(bool value) { setKillSwitch(value); }
+    Q_INVOKABLE void changeAutoConnect(bool value) { setAutoConnect(value); }
+
+    // Reads the connection settings and the stored location from the preferences.
+    void loadSettings();
+
+Q_SIGNALS:
+    // Emitted after every change; views re-read what they show.
+    void changed();
+    // The tunnel was lost without the user asking, and this is what became of it.
+    void tunnelLost(tavrine::TunnelLoss outcome);
+    // The controller has finished: the tunnel is where the last request wanted it, or failed.
+    void settled();
+
+private:
+    QVariantList serverList() const;
+    QVariant selectedServerValue() const;
+    void notify() { Q_EMIT changed(); }
+    void refuse(const QString &message);
+    void requestDone();
+    void forgetRefusal();
+
+    [[nodiscard]] QCoro::Task<> fetchServersFromBackend();
+    [[nodiscard]] QCoro::Task<> autoConnectAfterDelay();
+
+    VpnTiming m_timing;
+    QPointer<TunnelControl> m_tunnel;
+    QPointer<AccountService> m_accountService;
+    ServerCatalogue m_catalogue;
+    ConnectionSettings m_settings;
+    // A refusal of this side's own (no account): the error state until the next ask, its
+    // message until it has been shown.
+    bool m_refused = false;
+    std::optional<QString> m_refusalMessage;
+    bool m_autoConnectTried = false;
+    bool m_storedAccountOnly = false;
+    // Requests of this side under way (a controller elsewhere says it is busy only later).
+    int m_requestsUnderWay = 0;
+};
+
+} // namespace tavrine
