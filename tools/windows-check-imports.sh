@@ -13,8 +13,8 @@ command -v "$objdump" >/dev/null || { echo "$objdump is missing: install binutil
 # Libraries of Windows 10 and 11 themselves, and the API sets they forward (api-ms-win-*).
 system_libraries=(advapi32 authz bcrypt comctl32 comdlg32 crypt32 d2d1 d3d11 d3d12 d3d9 d3dcompiler_47 dnsapi
     dwmapi dwrite dxgi fwpuclnt gdi32 imm32 iphlpapi kernel32 mpr msvcrt ncrypt netapi32 ntdll ole32 oleaut32
-    opengl32 secur32 setupapi shell32 shcore shlwapi user32 userenv uxtheme version winmm winspool.drv wtsapi32
-    ws2_32)
+    opengl32 secur32 setupapi shell32 shcore shlwapi user32 userenv uxtheme version winmm winhttp winspool.drv
+    wtsapi32 ws2_32)
 declare -A system=()
 for library in "${system_libraries[@]}"; do system[$library]=1; done
 

@@ -71,33 +71,6 @@ unpack() {
     echo "$work/src/$name"
 }
 
-# qtdeclarative 6.4.2 builds more than its features say, and more than the app uses: every
-# Controls style whatever its feature (-DFEATURE_quickcontrols2_material=OFF leaves Material in),
-# Quick Dialogs, the native style that only the Windows and macOS styles use, the Qt.labs
-# modules, and its qmllint plugins even without the QML developer tools that own their plugin
-# type (then configuring fails: "The plug-in 'QmlLintQuickPlugin' does not belong to any Qt
-# module"). These edits of its build files leave them out, about a third of its build; the
-# sources themselves are as released.
-patch_qtdeclarative() {
-    local source=$1
-    patch_line "$source/src/plugins/CMakeLists.txt" 'add_subdirectory(qmllint)' 'QT_FEATURE_qml_devtools'
-    for style in fusion imagine material universal windows; do
-        patch_line "$source/src/quickcontrols2/CMakeLists.txt" "add_subdirectory($style)" "QT_FEATURE_quickcontrols2_$style"
-    done
-    for unused in quickdialogs2 quicknativestyle labs; do
-        patch_line "$source/src/CMakeLists.txt" "add_subdirectory($unused)" "NOT TAVRINE_APP_MODULES_ONLY"
-    done
-}
-# patch_line <file> <line> <condition>: puts the line (alone on its line, indented or not)
-# under the condition, once.
-patch_line() {
-    local file=$1 line=$2 condition=$3
-    grep -qF "if($condition) # $line" "$file" && return
-    grep -qE "^ *${line//[()]/.}\$" "$file" || { echo "No line '$line' in $file to patch" >&2; exit 1; }
-    sed -i -E "s|^( *)${line//[()]/.}\$|\\1if($condition) # $line\\n\\1    $line\\n\\1endif()|" "$file"
-    grep -qF "if($condition) # $line" "$file" || { echo "Could not patch $file" >&2; exit 1; }
-}
-
 # module <name> <tarball> <cmake arguments...>: configure, build and install once.
 module() {
     local name=$1 tarball=$2 source_dir started
@@ -107,7 +80,6 @@ module() {
         return
     fi
     source_dir=$(unpack "$tarball")
-    [ "$name" != qtdeclarative ] || patch_qtdeclarative "$source_dir"
     started=$SECONDS
     log "$name: configuring"
     nice -n 19 cmake -S "$source_dir" -B "$work/build/$name" "${common[@]}" "$@" >"$work/build/$name.configure.log" 2>&1 || {
@@ -145,8 +117,7 @@ module qtdeclarative qtdeclarative-everywhere-src-6.4.2.tar.xz \
     -DFEATURE_quick_designer=OFF -DFEATURE_quickcontrols2_fusion=OFF \
     -DFEATURE_quickcontrols2_imagine=OFF -DFEATURE_quickcontrols2_material=OFF \
     -DFEATURE_quickcontrols2_universal=OFF -DFEATURE_quickcontrols2_macos=OFF \
-    -DFEATURE_quickcontrols2_ios=OFF -DFEATURE_quickcontrols2_windows=OFF \
-    -DTAVRINE_APP_MODULES_ONLY=ON
+    -DFEATURE_quickcontrols2_ios=OFF -DFEATURE_quickcontrols2_windows=OFF
 
 # QCoro: Core and Network only.
 module qcoro qcoro-0.8.0.tar.xz \
@@ -179,7 +150,9 @@ copy_attributions() {
         folder=$(dirname "$attribution")
         mkdir -p "$dest/${folder#"$source_dir"/}"
         cp "$attribution" "$dest/${folder#"$source_dir"/}/"
-        grep -o '"LicenseFiles\?"[^]]*' "$attribution" | grep -o '"[^"]*"' | grep -v '"LicenseFiles\?"' | tr -d '"' |
+        # Some name no licence file (public domain code): nothing to copy for those.
+        { grep -o '"LicenseFiles\?"[^]]*' "$attribution" || true; } | { grep -o '"[^"]*"' || true; } |
+            { grep -v '"LicenseFiles\?"' || true; } | tr -d '"' |
             while IFS= read -r name; do
                 [ -f "$folder/$name" ] && cp "$folder/$name" "$dest/${folder#"$source_dir"/}/" || true
             done
