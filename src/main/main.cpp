@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdio>
+
 Q_IMPORT_QML_PLUGIN(TavrinePlugin)
 
 namespace {
@@ -33,6 +35,17 @@ constexpr int kLongestTlsHoldMs = 1000;
 const QCommandLineOption kQuitAfterFirstFrame(QStringLiteral("quit-after-first-frame"),
                                               QStringLiteral("Close the window once its first frame is on screen "
                                                              "(start-up benchmark, smoke tests)."));
+#ifndef Q_OS_WIN
+// Not in --help: for development and tests only (it needs root, which the app never has).
+QCommandLineOption tunnelInProcessOption()
+{
+    QCommandLineOption option(QStringLiteral("tunnel-in-process"),
+                              QStringLiteral("Hold the tunnel in this process instead of asking the system service."));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+const QCommandLineOption kTunnelInProcess = tunnelInProcessOption();
+#endif
 const QCommandLineOption kMinimized(QStringLiteral("minimized"),
                                     QStringLiteral("Start in the tray without showing the window (Launch at Login)."));
 
@@ -48,6 +61,9 @@ void describeApplication(QCommandLineParser &parser)
     parser.addOption(kQuitAfter);
     parser.addOption(kQuitAfterFirstFrame);
     parser.addOption(kMinimized);
+#ifndef Q_OS_WIN
+    parser.addOption(kTunnelInProcess);
+#endif
     tavrine::command_line::describe(parser);
     tavrine::maintenance::describe(parser);
 }
@@ -65,6 +81,21 @@ bool asksOnlyForInformation(int argc, char *argv[])
     return false;
 }
 
+// Printed here rather than by the parser: on Windows, Qt shows the answer in a message box
+// whenever the program has no console of its own, even when its output is redirected.
+int answerInformation(QCommandLineParser &parser)
+{
+    if (!parser.parse(QCoreApplication::arguments()) || parser.isSet(QStringLiteral("help-all")))
+        parser.process(QCoreApplication::arguments()); // the parser's own errors and the Qt options
+    const auto text = parser.isSet(QStringLiteral("version"))
+                          ? QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                         QCoreApplication::applicationVersion())
+                          : parser.helpText();
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -74,8 +105,7 @@ int main(int argc, char *argv[])
         tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
         describeApplication(parser);
-        parser.process(application); // prints and exits
-        return 0;
+        return answerInformation(parser);
     }
 
     QStringList arguments;
@@ -118,7 +148,12 @@ int main(int argc, char *argv[])
     // The first frame needs no TLS: the start-up requests wait until it is on screen (or, for a
     // window that starts hidden, until kLongestTlsHoldMs have passed).
     tavrine::TlsTrust::holdBuilds();
-    tavrine::TavrineApp root;
+    tavrine::TavrineAppOptions options;
+#ifndef Q_OS_WIN
+    if (parser.isSet(kTunnelInProcess))
+        options.tunnelHost = tavrine::TunnelHost::inProcess;
+#endif
+    tavrine::TavrineApp root(nullptr, std::move(options));
     if (!root.show(!parser.isSet(kMinimized)))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst());
