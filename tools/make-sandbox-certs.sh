@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes the TLS material of the local sandbox backend in DIR, keeping whatever is there:
 #   ca.key, ca.crt          a small CA that only sandbox builds of the client trust
-#   server.key, server.crt  the sandbox's certificate for 127.0.0.1, ::1 and localhost
+#   server.key, server.crt  the sandbox's certificate for 127.0.0.1, ::1 and localhost, followed
+#                           by the CA's: the sandbox sends the whole chain, as servers send
+#                           their intermediates (Windows' chain engine looks for the issuer there)
 # Usage: make-sandbox-certs.sh DIR
 set -eu
 
@@ -50,6 +52,7 @@ EOF
     chmod 600 "$work/server.key"
     chmod 644 "$work/server.crt"
     mv "$work/server.key" "$dir/server.key"
+    cat "$dir/ca.crt" >>"$work/server.crt"
     mv "$work/server.crt" "$dir/server.crt"
 }
 
@@ -58,6 +61,10 @@ if [ ! -s "$dir/ca.key" ] || [ ! -s "$dir/ca.crt" ]; then
     # A server certificate signed by the CA that was just replaced would never verify.
     rm -f "$dir/server.key" "$dir/server.crt"
     echo "made sandbox CA in $dir"
+fi
+# A tree made before the chain was part of the file gets a new certificate with it.
+if [ -s "$dir/server.crt" ] && [ "$(grep -c 'BEGIN CERTIFICATE' "$dir/server.crt")" -lt 2 ]; then
+    rm -f "$dir/server.key" "$dir/server.crt"
 fi
 if [ ! -s "$dir/server.key" ] || [ ! -s "$dir/server.crt" ]; then
     make_server

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QHttpServer>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTextStream>
 
@@ -57,7 +58,12 @@ int main(int argc, char *argv[])
     addServerRoutes(server, context);
     addReleaseRoute(server, options->releaseFile);
     addRequestLog(server);
-    server.sslSetup(identity->certificate, identity->privateKey);
+    // The whole chain goes out, as servers send their intermediates: a client that trusts the
+    // sandbox CA finds its issuer in the handshake (Windows' chain engine looks there first).
+    auto tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(identity->chain);
+    tls.setPrivateKey(identity->privateKey);
+    server.sslSetup(tls);
 
     std::array<quint16, 2> ports{};
     for (size_t i = 0; i < ports.size(); ++i) {

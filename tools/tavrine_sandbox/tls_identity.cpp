@@ -29,7 +29,8 @@ std::optional<TlsIdentity> loadTlsIdentity(const QString &certificateFile, const
         return std::nullopt;
 
     TlsIdentity identity;
-    identity.certificate = QSslCertificate(*certificatePem, QSsl::Pem);
+    identity.chain = QSslCertificate::fromData(*certificatePem, QSsl::Pem);
+    identity.certificate = identity.chain.value(0);
     if (identity.certificate.isNull()) {
         *error = QStringLiteral("%1 holds no PEM certificate").arg(certificateFile);
         return std::nullopt;

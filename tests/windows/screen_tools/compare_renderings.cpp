@@ -24,9 +24,11 @@ namespace {
 
 // A tile is about one line of small text high, and a glyph or two wide.
 constexpr int kTilePixels = 12;
-// Mean brightness (0-255) by which a tile may differ: anti-aliasing and hinting move a tile's
-// mean by a few levels; a glyph drawn as a box, or text not drawn at all, by far more.
-constexpr double kTileTolerance = 14.0;
+// Mean brightness (0-255) by which a tile may differ. Anti-aliasing and hinting move a tile of
+// small text by up to 25 levels (measured: Windows' rasteriser under Wine against FreeType, the
+// Settings tab); a 12-pixel tile of text that is not drawn at all, or drawn as boxes, moves by
+// about twice that and more.
+constexpr double kTileTolerance = 28.0;
 
 double brightness(QRgb pixel)
 {
