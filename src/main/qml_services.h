@@ -5,8 +5,10 @@
 
 #include "services/account_service.h"
 #include "services/kill_switch_firewall.h"
+#include "services/language_service.h"
 #include "services/update_service.h"
 #include "services/vpn_service.h"
+#include "theme/appearance.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -57,6 +59,35 @@ struct KillSwitchFirewallForeign : ServiceSingleton<KillSwitchFirewall>
     QML_FOREIGN(tavrine::KillSwitchFirewall)
     QML_NAMED_ELEMENT(KillSwitchFirewall)
     QML_SINGLETON
+};
+
+struct LanguageServiceForeign : ServiceSingleton<LanguageService>
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::LanguageService)
+    QML_NAMED_ELEMENT(LanguageService)
+    QML_SINGLETON
+};
+
+// Light or dark, and the colours of the current table (Theme.qml reads them). A QML scene shown
+// without the root (the theme's tests) gets a fixed light one of its own.
+struct AppearanceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::Appearance)
+    QML_NAMED_ELEMENT(Appearance)
+    QML_SINGLETON
+
+public:
+    inline static Appearance *instance = nullptr;
+
+    static Appearance *create(QQmlEngine *, QJSEngine *)
+    {
+        if (!instance)
+            return new Appearance(); // owned by the engine
+        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+        return instance;
+    }
 };
 
 // The connection's counters as QML reads them (VPNService.stats), so the QML tools know the type.

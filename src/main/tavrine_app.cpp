@@ -4,9 +4,11 @@
 #include "services/account_service.h"
 #include "services/api_service.h"
 #include "services/kill_switch_firewall.h"
+#include "services/language_service.h"
 #include "services/update_service.h"
 #include "services/usque_service.h"
 #include "services/vpn_service.h"
+#include "theme/appearance.h"
 
 #include <QQuickWindow>
 #include <QTimer>
@@ -24,6 +26,13 @@ constexpr int kRestAfterFirstFrameMs = 50;
 TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     : QObject(parent)
 {
+    m_language = new LanguageService(QLocale::system(), this);
+    m_appearance = new Appearance(options.systemColourScheme ? options.systemColourScheme() : nullptr, this);
+    // Every text of the window is shown again in the new language, without a restart.
+    connect(m_language, &LanguageService::languageChanged, this, [this] {
+        if (m_engine)
+            m_engine->retranslate();
+    });
     m_api = new ApiService(std::move(options.api), this);
     m_accountService = new AccountService(m_api, this); // starts restoring the account
     m_updateService = new UpdateService(options.update, this);
@@ -42,6 +51,8 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     UpdateServiceForeign::instance = m_updateService;
     VPNServiceForeign::instance = m_vpnService;
     KillSwitchFirewallForeign::instance = m_killSwitchFirewall;
+    AppearanceForeign::instance = m_appearance;
+    LanguageServiceForeign::instance = m_language;
 }
 
 TavrineApp::~TavrineApp()
@@ -52,6 +63,8 @@ TavrineApp::~TavrineApp()
     UpdateServiceForeign::instance = nullptr;
     VPNServiceForeign::instance = nullptr;
     KillSwitchFirewallForeign::instance = nullptr;
+    AppearanceForeign::instance = nullptr;
+    LanguageServiceForeign::instance = nullptr;
 
     // The services go in the reverse order of their dependencies, each after those that use it:
     // destroying one ends the requests and processes it owns, and the work waiting on them
@@ -64,6 +77,8 @@ TavrineApp::~TavrineApp()
     delete m_updateService;
     delete m_accountService;
     delete m_api;
+    delete m_appearance;
+    delete m_language;
 }
 
 bool TavrineApp::show(bool visible)

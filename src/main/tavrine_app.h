@@ -2,22 +2,27 @@
 
 // The composition root: creates the long-lived services once, in registry order (account,
 // then update, then connection controller), binds the controller to the account service,
-// makes them reachable from QML and shows the main window.
+// makes them reachable from QML and shows the main window. The user's language and light or
+// dark come first, so the window's first frame is already in them.
 
 #include "services/api_service.h"
 #include "services/update_service.h"
 #include "services/usque_service.h"
 #include "services/vpn_service.h"
+#include "platform/system_colour_scheme.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>
 
+#include <functional>
 #include <memory>
 
 namespace tavrine {
 
 class AccountService;
 class ApiService;
+class Appearance;
+class LanguageService;
 class KillSwitchFirewall;
 class UpdateService;
 class UsqueService;
@@ -31,6 +36,10 @@ struct TavrineAppOptions
     UpdateServiceOptions update;
     UsqueTiming usque;
     VpnTiming vpn;
+    // The desktop's light or dark preference; the product reads the system's, a test hands in
+    // its own (or none, and the app stays light unless told otherwise).
+    std::function<std::unique_ptr<platform::SystemColourSchemeReader>()> systemColourScheme =
+        &platform::systemColourSchemeReader;
 };
 
 class TavrineApp : public QObject
@@ -49,6 +58,8 @@ public:
     UpdateService &updateService() { return *m_updateService; }
     VPNService &vpnService() { return *m_vpnService; }
     KillSwitchFirewall &killSwitchFirewall() { return *m_killSwitchFirewall; }
+    Appearance &appearance() { return *m_appearance; }
+    LanguageService &language() { return *m_language; }
 
 private:
     ApiService *m_api = nullptr;
@@ -57,6 +68,8 @@ private:
     UsqueService *m_usque = nullptr;
     KillSwitchFirewall *m_killSwitchFirewall = nullptr;
     VPNService *m_vpnService = nullptr;
+    Appearance *m_appearance = nullptr;
+    LanguageService *m_language = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -3,6 +3,7 @@
 #include "main/build_info.h"
 #include "platform/launch_at_login.h"
 #include "services/log_categories.h"
+#include "services/service_messages.h"
 #include "services/support_service.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,11 @@
 namespace tavrine {
 
 namespace {
-const QString kUpdateSuffix = QStringLiteral(" · Update");
-const QString kAccountCreatedNotice = QStringLiteral("Account created. ID: ");
-const QString kCouldNotOpenNotice = QStringLiteral("Could not open download — ");
-const QString kLaunchAtLoginFailedNotice = QStringLiteral("Could not change Launch at Login");
 
 QString latestVersionNotice()
 {
-    return QStringLiteral("You are on the latest version (%1)").arg(BuildInfo::versionText());
+    return QCoreApplication::translate("SettingsScreen", "You are on the latest version (%1)")
+        .arg(BuildInfo::versionText());
 }
 
 bool isNewer(const std::optional<UpdateInfo> &info)
@@ -57,9 +55,44 @@ void SettingsScreenModel::setUpdateService(UpdateService *service)
     Q_EMIT changed();
 }
 
+void SettingsScreenModel::setFirewall(KillSwitchFirewall *firewall)
+{
+    if (firewall == m_firewall)
+        return;
+    m_firewall = firewall;
+    Q_EMIT servicesChanged();
+    Q_EMIT changed();
+}
+
+QString SettingsScreenModel::killSwitchSubtitle() const
+{
+    return m_firewall ? localizedServiceMessage(m_firewall->killSwitchSubtitle()) : QString();
+}
+
+void SettingsScreenModel::setLanguageService(LanguageService *service)
+{
+    if (service == m_language)
+        return;
+    if (m_language)
+        disconnect(m_language, nullptr, this, nullptr);
+    m_language = service;
+    if (service) {
+        connect(service, &LanguageService::languageChanged, this, &SettingsScreenModel::changed);
+        // The offer's text is written in the language of the moment it is read.
+        connect(service, &LanguageService::languageChanged, this, [this] {
+            if (m_offered)
+                Q_EMIT offeredUpdateTextChanged();
+        });
+    }
+    Q_EMIT servicesChanged();
+}
+
 QString SettingsScreenModel::versionText() const
 {
-    return hasUpdate() ? BuildInfo::versionText() + kUpdateSuffix : BuildInfo::versionText();
+    if (!hasUpdate())
+        return BuildInfo::versionText();
+    //: The Version row while a newer release is known: %1 is the running version, "1.0.0 (45)".
+    return QCoreApplication::translate("SettingsScreen", "%1 · Update").arg(BuildInfo::versionText());
 }
 
 bool SettingsScreenModel::hasUpdate() const
@@ -101,7 +134,8 @@ QCoro::Task<> SettingsScreenModel::createAccountFlow(QPointer<SettingsScreenMode
     const bool created = co_await account->createAccount(std::move(pin));
     if (!created || !model || !account)
         co_return;
-    Q_EMIT model->notice(kAccountCreatedNotice + account->accountIdText().toUpper());
+    Q_EMIT model->notice(QCoreApplication::translate("SettingsScreen", "Account created. ID: %1")
+                             .arg(account->accountIdText().toUpper()));
 }
 
 void SettingsScreenModel::runAutomaticUpdateCheck()
@@ -158,6 +192,7 @@ void SettingsScreenModel::offer(const UpdateInfo &info)
     // Marked first, so an automatic check never offers what the user has already seen.
     m_updateService->markPromptShown();
     m_offered = info;
+    Q_EMIT offeredUpdateTextChanged();
     Q_EMIT updateOffered();
 }
 
@@ -172,7 +207,8 @@ QCoro::Task<> SettingsScreenModel::install(QPointer<SettingsScreenModel> model, 
 {
     const bool opened = co_await updates->install(info);
     if (!opened && model)
-        Q_EMIT model->notice(kCouldNotOpenNotice + info.pageUrl());
+        Q_EMIT model->notice(QCoreApplication::translate("SettingsScreen", "Could not open download — %1")
+                                 .arg(info.pageUrl()));
 }
 
 void SettingsScreenModel::reportBug()
@@ -194,7 +230,7 @@ void SettingsScreenModel::setLaunchAtLogin(bool enabled)
 {
     if (!platform::setLaunchAtLogin(enabled, QCoreApplication::applicationFilePath())) {
         qCWarning(lcApp).noquote() << "Could not change the login entry" << platform::launchAtLoginLocation();
-        Q_EMIT notice(kLaunchAtLoginFailedNotice);
+        Q_EMIT notice(QCoreApplication::translate("SettingsScreen", "Could not change Launch at Login"));
     }
     m_launchAtLogin = platform::launchAtLoginEnabled();
     Q_EMIT launchAtLoginChanged();
