@@ -17,6 +17,8 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 iproute2 libnftables-dev
     ccache clang-14 libfuzzer-14-dev
     dpkg-dev desktop-file-utils appstream
+    qt6-l10n-tools qt6-tools-dev
+    xvfb xauth at-spi2-core python3-pyatspi xdotool python3-dbusmock
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
