@@ -15,7 +15,7 @@
 
 using namespace tavrine;
 using namespace tavrine::test;
-using platform::PortalColourScheme;
+using platform::SystemColourSchemeReader;
 using platform::SystemColourPreference;
 
 namespace {
@@ -75,27 +75,27 @@ void SystemColourSchemeTest::readsWhatTheDesktopSaysAtStart()
     QFETCH(uint, portal);
     QFETCH(int, expected);
     QVERIFY(m_portal->start(portal));
-    PortalColourScheme reader(m_portal->connection());
-    QCOMPARE(int(reader.preference()), expected);
+    const auto reader = platform::portalColourSchemeReader(m_portal->connection());
+    QCOMPARE(int(reader->preference()), expected);
 }
 
 void SystemColourSchemeTest::followsTheDesktopLive()
 {
     QVERIFY(m_portal->start(kPortalLight));
-    PortalColourScheme reader(m_portal->connection());
-    QSignalSpy changed(&reader, &PortalColourScheme::preferenceChanged);
+    const auto reader = platform::portalColourSchemeReader(m_portal->connection());
+    QSignalSpy changed(reader.get(), &SystemColourSchemeReader::preferenceChanged);
 
     QVERIFY(m_portal->setScheme(kPortalDark));
-    QTRY_COMPARE_WITH_TIMEOUT(reader.preference(), SystemColourPreference::dark, kChangeMs);
+    QTRY_COMPARE_WITH_TIMEOUT(reader->preference(), SystemColourPreference::dark, kChangeMs);
     QVERIFY(m_portal->setScheme(kPortalNone));
-    QTRY_COMPARE_WITH_TIMEOUT(reader.preference(), SystemColourPreference::none, kChangeMs);
+    QTRY_COMPARE_WITH_TIMEOUT(reader->preference(), SystemColourPreference::none, kChangeMs);
     QCOMPARE(changed.count(), 2);
 
     // Another of the portal's settings changing is no change of scheme.
     QVERIFY(m_portal->setting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), 1));
     QVERIFY(m_portal->setting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1));
     QVERIFY(m_portal->setScheme(kPortalLight)); // a change that does count, to know the others arrived
-    QTRY_COMPARE_WITH_TIMEOUT(reader.preference(), SystemColourPreference::light, kChangeMs);
+    QTRY_COMPARE_WITH_TIMEOUT(reader->preference(), SystemColourPreference::light, kChangeMs);
     QCOMPARE(changed.count(), 3);
 }
 
@@ -105,25 +105,25 @@ void SystemColourSchemeTest::withoutAPortalThereIsNoPreference()
     QVERIFY(m_portal->start(std::nullopt));
     QElapsedTimer took;
     took.start();
-    PortalColourScheme reader(m_portal->connection());
-    QCOMPARE(reader.preference(), SystemColourPreference::none);
+    const auto reader = platform::portalColourSchemeReader(m_portal->connection());
+    QCOMPARE(reader->preference(), SystemColourPreference::none);
     QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
 }
 
 void SystemColourSchemeTest::choiceInSettingsComesFirst()
 {
     QVERIFY(m_portal->start(kPortalDark));
-    Appearance appearance(std::make_unique<PortalColourScheme>(m_portal->connection()));
+    Appearance appearance(platform::portalColourSchemeReader(m_portal->connection()));
     QCOMPARE(appearance.choice(), QStringLiteral("system"));
     QVERIFY(appearance.dark());
 
     appearance.setChoice(QStringLiteral("light"));
     QVERIFY(!appearance.dark());
     // The desktop goes light and dark again; a second reader on the same bus sees it arrive.
-    PortalColourScheme witness(m_portal->connection());
+    const auto witness = platform::portalColourSchemeReader(m_portal->connection());
     QVERIFY(m_portal->setScheme(kPortalLight));
     QVERIFY(m_portal->setScheme(kPortalDark));
-    QTRY_COMPARE_WITH_TIMEOUT(witness.preference(), SystemColourPreference::dark, kChangeMs);
+    QTRY_COMPARE_WITH_TIMEOUT(witness->preference(), SystemColourPreference::dark, kChangeMs);
     QVERIFY(!appearance.dark()); // Light stays light
 
     appearance.setChoice(QStringLiteral("system"));
@@ -144,7 +144,7 @@ void SystemColourSchemeTest::windowTurnsDarkAndBackLive()
     QVERIFY(m_portal->start(kPortalLight));
     ScreenOptions options{Backend::Unreachable, false, {}};
     const auto connection = m_portal->connection();
-    options.systemColourScheme = [connection] { return std::make_unique<PortalColourScheme>(connection); };
+    options.systemColourScheme = [connection] { return platform::portalColourSchemeReader(connection); };
     ScreenFixture screen(std::move(options));
     QVERIFY(screen.start());
     // The page grey to the side of the cards, light then dark then light again.

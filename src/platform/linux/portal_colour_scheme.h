@@ -7,42 +7,18 @@
 #include "platform/system_colour_scheme.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
-#include <QString>
+#include <QVariant>
+
+#include <memory>
 
 namespace tavrine::platform {
 
-class PortalColourScheme : public SystemColourSchemeReader
-{
-    Q_OBJECT
+// Reads the setting at once from a portal that already runs, and follows its changes. A portal
+// that is not running yet is started and read without waiting for it.
+std::unique_ptr<SystemColourSchemeReader> portalColourSchemeReader(const QDBusConnection &bus);
 
-public:
-    static constexpr QStringView kService = u"org.freedesktop.portal.Desktop";
-    static constexpr QStringView kPath = u"/org/freedesktop/portal/desktop";
-    static constexpr QStringView kInterface = u"org.freedesktop.portal.Settings";
-    static constexpr QStringView kNamespace = u"org.freedesktop.appearance";
-    static constexpr QStringView kKey = u"color-scheme";
-
-    // Reads the setting at once from a portal that already runs, and subscribes to its changes.
-    // A portal that is not running yet is started and read without waiting for it.
-    explicit PortalColourScheme(QDBusConnection bus, QObject *parent = nullptr);
-
-    SystemColourPreference preference() const override { return m_preference; }
-
-    // The portal's value: Read wraps the setting's variant in another one (older portals) or
-    // not (newer ones); any depth is unwrapped. Unknown values mean no preference.
-    static SystemColourPreference fromPortalValue(const QVariant &value);
-
-private Q_SLOTS:
-    void settingChanged(const QString &settingNamespace, const QString &key, const QDBusVariant &value);
-
-private:
-    void readWithoutStarting();
-    void readStartingThePortal();
-    void take(SystemColourPreference preference);
-
-    QDBusConnection m_bus;
-    SystemColourPreference m_preference = SystemColourPreference::none;
-};
+// The portal's value: Read wraps the setting's variant in another one (older portals) or not
+// (newer ones); any depth is unwrapped. 1 is dark, 2 light; anything else no preference.
+SystemColourPreference portalColourPreference(const QVariant &value);
 
 } // namespace tavrine::platform

@@ -5,8 +5,39 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QString>
 
 namespace tavrine::platform {
+
+// Declared here rather than in the header: the Windows build's checks compile every moc output
+// of the library, and this one needs Qt D-Bus, which the Windows build does not have.
+class PortalColourScheme : public SystemColourSchemeReader
+{
+    Q_OBJECT
+
+public:
+    static constexpr QStringView kService = u"org.freedesktop.portal.Desktop";
+    static constexpr QStringView kPath = u"/org/freedesktop/portal/desktop";
+    static constexpr QStringView kInterface = u"org.freedesktop.portal.Settings";
+    static constexpr QStringView kNamespace = u"org.freedesktop.appearance";
+    static constexpr QStringView kKey = u"color-scheme";
+
+    explicit PortalColourScheme(QDBusConnection bus, QObject *parent = nullptr);
+
+    SystemColourPreference preference() const override { return m_preference; }
+
+private Q_SLOTS:
+    void settingChanged(const QString &settingNamespace, const QString &key, const QDBusVariant &value);
+
+private:
+    void readWithoutStarting();
+    void readStartingThePortal();
+    void take(SystemColourPreference preference);
+
+    QDBusConnection m_bus;
+    SystemColourPreference m_preference = SystemColourPreference::none;
+};
 
 namespace {
 
@@ -41,7 +72,7 @@ PortalColourScheme::PortalColourScheme(QDBusConnection bus, QObject *parent)
     readWithoutStarting();
 }
 
-SystemColourPreference PortalColourScheme::fromPortalValue(const QVariant &value)
+SystemColourPreference portalColourPreference(const QVariant &value)
 {
     QVariant inner = value;
     // A variant holds at most a handful of levels; the bound guards a malformed answer.
@@ -66,7 +97,7 @@ void PortalColourScheme::readWithoutStarting()
     request.setAutoStartService(false);
     const auto reply = m_bus.call(request, QDBus::Block, kRunningPortalReadMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        take(fromPortalValue(reply.arguments().constFirst()));
+        take(portalColourPreference(reply.arguments().constFirst()));
         return;
     }
     qCDebug(lcApp).noquote() << "The desktop portal did not answer at once:" << reply.errorName();
@@ -83,7 +114,7 @@ void PortalColourScheme::readStartingThePortal()
             qCDebug(lcApp).noquote() << "No desktop portal for the colour scheme:" << reply.error().name();
             return;
         }
-        take(fromPortalValue(QVariant::fromValue(reply.value())));
+        take(portalColourPreference(QVariant::fromValue(reply.value())));
     });
 }
 
@@ -91,7 +122,7 @@ void PortalColourScheme::settingChanged(const QString &settingNamespace, const Q
 {
     if (settingNamespace != kNamespace || key != kKey)
         return;
-    take(fromPortalValue(QVariant::fromValue(value)));
+    take(portalColourPreference(QVariant::fromValue(value)));
 }
 
 void PortalColourScheme::take(SystemColourPreference preference)
@@ -102,9 +133,16 @@ void PortalColourScheme::take(SystemColourPreference preference)
     Q_EMIT preferenceChanged();
 }
 
+std::unique_ptr<SystemColourSchemeReader> portalColourSchemeReader(const QDBusConnection &bus)
+{
+    return std::make_unique<PortalColourScheme>(bus);
+}
+
 std::unique_ptr<SystemColourSchemeReader> systemColourSchemeReader()
 {
-    return std::make_unique<PortalColourScheme>(QDBusConnection::sessionBus());
+    return portalColourSchemeReader(QDBusConnection::sessionBus());
 }
 
 } // namespace tavrine::platform
+
+#include "system_colour_scheme_linux.moc"
