@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>%1: %2</source>
-        <extracomment>A device row for a screen reader: "This device" or "Linked device", then its short ID.</extracomment>
+        <extracomment>A device row for a screen reader: &quot;This device&quot; or &quot;Linked device&quot;, then its short ID.</extracomment>
         <translation>%1: %2</translation>
     </message>
 </context>
@@ -73,7 +73,7 @@
         <translation>Zu viele Versuche. Bitte warten Sie einige Minuten und versuchen Sie es dann erneut.</translation>
     </message>
     <message>
-        <source>Signed out. The saved sign-in could not be removed from the system's credential store.</source>
+        <source>Signed out. The saved sign-in could not be removed from the system&apos;s credential store.</source>
         <translation>Abgemeldet. Die gespeicherte Anmeldung konnte nicht aus dem Anmeldedatenspeicher des Systems entfernt werden.</translation>
     </message>
     <message>
@@ -114,6 +114,10 @@
     <message>
         <source>Sign Out</source>
         <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Scroll up and down</source>
+        <translation>Nach oben und unten scrollen</translation>
     </message>
 </context>
 <context>
@@ -170,7 +174,7 @@
     </message>
     <message>
         <source>%1: %2</source>
-        <extracomment>A row's name for a screen reader: its title, then the option chosen.</extracomment>
+        <extracomment>A row&apos;s name for a screen reader: its title, then the option chosen.</extracomment>
         <translation>%1: %2</translation>
     </message>
 </context>
@@ -207,11 +211,11 @@
         <translation>Getrennt. Standort: %1</translation>
     </message>
     <message>
-        <source>See "tavrine --help".</source>
+        <source>See &quot;tavrine --help&quot;.</source>
         <translation>Siehe „tavrine --help“.</translation>
     </message>
     <message>
-        <source>Print a command's answer as JSON, for scripts.</source>
+        <source>Print a command&apos;s answer as JSON, for scripts.</source>
         <translation>Die Antwort eines Befehls als JSON ausgeben, für Skripte.</translation>
     </message>
     <message>
@@ -253,11 +257,11 @@ Exit-Codes eines Befehls:
         <translation>Tavrine VPN läuft nicht. Starten Sie es zuerst; Befehle wenden sich an die laufende App.</translation>
     </message>
     <message>
-        <source>unknown command "%1"</source>
+        <source>unknown command &quot;%1&quot;</source>
         <translation>unbekannter Befehl „%1“</translation>
     </message>
     <message>
-        <source>too many arguments for "%1"</source>
+        <source>too many arguments for &quot;%1&quot;</source>
         <translation>zu viele Argumente für „%1“</translation>
     </message>
     <message>
@@ -284,7 +288,7 @@ Exit-Codes eines Befehls:
         <translation>Tavrine läuft nicht als Administrator, und nur ein Administrator darf unter Windows den VPN-Adapter anlegen. Schließen Sie Tavrine und starten Sie es mit „Als Administrator ausführen“ neu.</translation>
     </message>
     <message>
-        <source>This computer's credential store did not save your sign-in, so it lasts only until Tavrine closes.</source>
+        <source>This computer&apos;s credential store did not save your sign-in, so it lasts only until Tavrine closes.</source>
         <translation>Der Anmeldedatenspeicher dieses Computers hat Ihre Anmeldung nicht gesichert; sie gilt daher nur, bis Tavrine beendet wird.</translation>
     </message>
     <message>
@@ -293,7 +297,7 @@ Exit-Codes eines Befehls:
     </message>
     <message>
         <source>Disconnect</source>
-        <extracomment>The button beside "Traffic is blocked until the VPN connects.", which lifts the block.
+        <extracomment>The button beside &quot;Traffic is blocked until the VPN connects.&quot;, which lifts the block.
 ----------
 The connect button while connected.</extracomment>
         <translation>Trennen</translation>
@@ -395,7 +399,7 @@ The connect button while connected.</extracomment>
         <translation>Namen werden nicht über den Tunnel aufgelöst: %1</translation>
     </message>
     <message>
-        <source>the tunnel's network adapter did not appear</source>
+        <source>the tunnel&apos;s network adapter did not appear</source>
         <translation>der Netzwerkadapter des Tunnels ist nicht erschienen</translation>
     </message>
     <message>
@@ -431,7 +435,7 @@ The connect button while connected.</extracomment>
         <translation>Routen eines früheren Tunnels konnten nicht entfernt werden: %1</translation>
     </message>
     <message>
-        <source>the tunnel's peer could not be kept outside it: %1</source>
+        <source>the tunnel&apos;s peer could not be kept outside it: %1</source>
         <translation>die Gegenstelle des Tunnels konnte nicht außerhalb von ihm gehalten werden: %1</translation>
     </message>
     <message>
@@ -533,7 +537,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>This Device</source>
-        <extracomment>The name this machine's row always shows in the devices list.</extracomment>
+        <extracomment>The name this machine&apos;s row always shows in the devices list.</extracomment>
         <translation>Dieses Gerät</translation>
     </message>
     <message>
@@ -550,13 +554,21 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>%1 of %2 devices</source>
-        <extracomment>The devices page's summary: how many devices are linked out of the most an account may link.</extracomment>
+        <extracomment>The devices page&apos;s summary: how many devices are linked out of the most an account may link.</extracomment>
         <translation>%1 von %2 Geräten</translation>
     </message>
     <message numerus="yes">
         <source>%n left</source>
-        <extracomment>How many more devices may be linked; below zero when the account is over its limit.</extracomment>
-        <translation><numerusform>noch %n frei</numerusform><numerusform>noch %n frei</numerusform></translation>
+        <extracomment>How many more devices may be linked.</extracomment>
+        <translation>
+            <numerusform>noch %n frei</numerusform>
+            <numerusform>noch %n frei</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <extracomment>The account is over its limit of devices: %1 is how far, as a negative number (&quot;-1&quot;).</extracomment>
+        <translation>%1 frei</translation>
     </message>
 </context>
 <context>
@@ -575,14 +587,6 @@ The connect button while connected.</extracomment>
     </message>
 </context>
 <context>
-    <name>InfoTile</name>
-    <message>
-        <source>%1: %2</source>
-        <extracomment>A row's name for a screen reader: its title, then its value.</extracomment>
-        <translation>%1: %2</translation>
-    </message>
-</context>
-<context>
     <name>InstanceMessages</name>
     <message>
         <source>Not signed in. Open Tavrine VPN and sign in first.</source>
@@ -593,11 +597,11 @@ The connect button while connected.</extracomment>
         <translation>Tavrine VPN wird beendet.</translation>
     </message>
     <message>
-        <source>Unknown command "%1".</source>
+        <source>Unknown command &quot;%1&quot;.</source>
         <translation>Unbekannter Befehl „%1“.</translation>
     </message>
     <message>
-        <source>Unknown location "%1". "tavrine locations" lists them.</source>
+        <source>Unknown location &quot;%1&quot;. &quot;tavrine locations&quot; lists them.</source>
         <translation>Unbekannter Standort „%1“. „tavrine locations“ listet sie auf.</translation>
     </message>
     <message>
@@ -660,11 +664,11 @@ The connect button while connected.</extracomment>
         <translation>die Windows-Firewall hat die Änderung abgelehnt (0x%1)</translation>
     </message>
     <message>
-        <source>the tunnel's DNS could not be set: %1</source>
+        <source>the tunnel&apos;s DNS could not be set: %1</source>
         <translation>das DNS des Tunnels konnte nicht eingestellt werden: %1</translation>
     </message>
     <message>
-        <source>the tunnel's IPv6 DNS could not be set: %1</source>
+        <source>the tunnel&apos;s IPv6 DNS could not be set: %1</source>
         <translation>das IPv6-DNS des Tunnels konnte nicht eingestellt werden: %1</translation>
     </message>
 </context>
@@ -673,6 +677,10 @@ The connect button while connected.</extracomment>
     <message>
         <source>This document is available in English only.</source>
         <translation>Dieses Dokument gibt es nur auf Englisch.</translation>
+    </message>
+    <message>
+        <source>Scroll up and down</source>
+        <translation>Nach oben und unten scrollen</translation>
     </message>
 </context>
 <context>
@@ -691,6 +699,10 @@ The connect button while connected.</extracomment>
     <message>
         <source>WILL RECONNECT</source>
         <translation>VERBINDET NEU</translation>
+    </message>
+    <message>
+        <source>Switch Location</source>
+        <translation>Standort wechseln</translation>
     </message>
 </context>
 <context>
@@ -762,12 +774,23 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>Update available</source>
-        <extracomment>%1 is the release, "Build 46".</extracomment>
+        <extracomment>%1 is the release, &quot;Build 46&quot;.</extracomment>
         <translation>Update verfügbar</translation>
     </message>
     <message>
         <source>%1 of Tavrine VPN is ready. Open Settings to update.</source>
         <translation>%1 von Tavrine VPN ist bereit. Öffnen Sie die Einstellungen, um zu aktualisieren.</translation>
+    </message>
+</context>
+<context>
+    <name>PageScrollView</name>
+    <message>
+        <source>Scroll up and down</source>
+        <translation>Nach oben und unten scrollen</translation>
+    </message>
+    <message>
+        <source>Scroll sideways</source>
+        <translation>Seitwärts scrollen</translation>
     </message>
 </context>
 <context>
@@ -818,7 +841,10 @@ The connect button while connected.</extracomment>
     </message>
     <message numerus="yes">
         <source>All %n locations available</source>
-        <translation><numerusform>%n Standort verfügbar</numerusform><numerusform>Alle %n Standorte verfügbar</numerusform></translation>
+        <translation>
+            <numerusform>%n Standort verfügbar</numerusform>
+            <numerusform>Alle %n Standorte verfügbar</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -972,7 +998,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>%1 · Update</source>
-        <extracomment>The Version row while a newer release is known: %1 is the running version, "1.0.0 (45)".</extracomment>
+        <extracomment>The Version row while a newer release is known: %1 is the running version, &quot;1.0.0 (45)&quot;.</extracomment>
         <translation>%1 · Update</translation>
     </message>
     <message>
@@ -1050,7 +1076,7 @@ The connect button while connected.</extracomment>
         <translation>Erstellen &amp; verbinden</translation>
     </message>
     <message>
-        <source>Don't have an account? Create one</source>
+        <source>Don&apos;t have an account? Create one</source>
         <translation>Noch kein Konto? Jetzt erstellen</translation>
     </message>
     <message>
@@ -1111,7 +1137,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>%1: %2</source>
-        <extracomment>A figure's name for a screen reader: what it counts, then the figure.</extracomment>
+        <extracomment>A figure&apos;s name for a screen reader: what it counts, then the figure.</extracomment>
         <translation>%1: %2</translation>
     </message>
 </context>
@@ -1142,7 +1168,7 @@ Logs to attach (they hold no passwords, PINs or keys):
 %1
 %2
 </source>
-        <extracomment>A mail's body for the user to fill in; %1 and %2 are the two log files to attach.</extracomment>
+        <extracomment>A mail&apos;s body for the user to fill in; %1 and %2 are the two log files to attach.</extracomment>
         <translation>Beschreiben Sie den Fehler:
 
 
@@ -1213,7 +1239,7 @@ Anzuhängende Protokolle (sie enthalten keine Passwörter, PINs oder Schlüssel)
     <message>
         <source>Tavrine VPN
 %1 · %2</source>
-        <extracomment>The tray icon's tooltip: the product's name, then the state and the location.</extracomment>
+        <extracomment>The tray icon&apos;s tooltip: the product&apos;s name, then the state and the location.</extracomment>
         <translation>Tavrine VPN
 %1 · %2</translation>
     </message>
@@ -1274,7 +1300,7 @@ Anzuhängende Protokolle (sie enthalten keine Passwörter, PINs oder Schlüssel)
         <source>Version %1 (build %2) → %3
 
 Install the latest release to stay current.</source>
-        <extracomment>The "Update available" dialog: %1 the running version, %2 its build number, %3 the newer release ("Build 46").</extracomment>
+        <extracomment>The &quot;Update available&quot; dialog: %1 the running version, %2 its build number, %3 the newer release (&quot;Build 46&quot;).</extracomment>
         <translation>Version %1 (Build %2) → %3
 
 Installieren Sie die neueste Version, um aktuell zu bleiben.</translation>

@@ -32,8 +32,8 @@
     </message>
     <message>
         <source>%1: %2</source>
-        <extracomment>A device row for a screen reader: "This device" or "Linked device", then its short ID.</extracomment>
-        <translation>%1 : %2</translation>
+        <extracomment>A device row for a screen reader: &quot;This device&quot; or &quot;Linked device&quot;, then its short ID.</extracomment>
+        <translation>%1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -73,7 +73,7 @@
         <translation>Trop de tentatives. Patientez quelques minutes, puis réessayez.</translation>
     </message>
     <message>
-        <source>Signed out. The saved sign-in could not be removed from the system's credential store.</source>
+        <source>Signed out. The saved sign-in could not be removed from the system&apos;s credential store.</source>
         <translation>Déconnecté du compte. L’identification enregistrée n’a pas pu être retirée du trousseau du système.</translation>
     </message>
     <message>
@@ -114,6 +114,10 @@
     <message>
         <source>Sign Out</source>
         <translation>Se déconnecter</translation>
+    </message>
+    <message>
+        <source>Scroll up and down</source>
+        <translation>Faire défiler vers le haut et le bas</translation>
     </message>
 </context>
 <context>
@@ -170,8 +174,8 @@
     </message>
     <message>
         <source>%1: %2</source>
-        <extracomment>A row's name for a screen reader: its title, then the option chosen.</extracomment>
-        <translation>%1 : %2</translation>
+        <extracomment>A row&apos;s name for a screen reader: its title, then the option chosen.</extracomment>
+        <translation>%1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -204,14 +208,14 @@
     </message>
     <message>
         <source>Disconnected. Location: %1</source>
-        <translation>Déconnecté. Emplacement : %1</translation>
+        <translation>Déconnecté. Emplacement&#xa0;: %1</translation>
     </message>
     <message>
-        <source>See "tavrine --help".</source>
-        <translation>Voir « tavrine --help ».</translation>
+        <source>See &quot;tavrine --help&quot;.</source>
+        <translation>Voir «&#xa0;tavrine --help&#xa0;».</translation>
     </message>
     <message>
-        <source>Print a command's answer as JSON, for scripts.</source>
+        <source>Print a command&apos;s answer as JSON, for scripts.</source>
         <translation>Afficher la réponse d’une commande en JSON, pour les scripts.</translation>
     </message>
     <message>
@@ -230,18 +234,18 @@ Exit codes of a command:
   4  status: connecting or disconnecting
   5  Tavrine VPN is not running</source>
         <translation>Sans commande, la fenêtre s’ouvre, ou passe au premier plan si Tavrine VPN tourne déjà.
-Une commande interroge Tavrine VPN en cours d’exécution et affiche sa réponse :
+Une commande interroge Tavrine VPN en cours d’exécution et affiche sa réponse&#xa0;:
   status                  l’état de la connexion et l’emplacement
   connect [LOCATION-ID]   se connecter, à cet emplacement s’il est indiqué
   disconnect              se déconnecter
   locations               lister les emplacements, celui choisi marqué d’un *
 
-Codes de sortie d’une commande :
-  0  terminé ; status : connecté
+Codes de sortie d’une commande&#xa0;:
+  0  terminé&#xa0;; status&#xa0;: connecté
   1  refusé ou échoué (pas de compte, emplacement inconnu, pas de tunnel)
   2  mauvaise utilisation
-  3  status : déconnecté
-  4  status : connexion ou déconnexion en cours
+  3  status&#xa0;: déconnecté
+  4  status&#xa0;: connexion ou déconnexion en cours
   5  Tavrine VPN n’est pas lancé</translation>
     </message>
     <message>
@@ -250,15 +254,15 @@ Codes de sortie d’une commande :
     </message>
     <message>
         <source>Tavrine VPN is not running. Start it first; commands talk to the running app.</source>
-        <translation>Tavrine VPN n’est pas lancé. Démarrez-le d’abord ; les commandes s’adressent à l’app en cours d’exécution.</translation>
+        <translation>Tavrine VPN n’est pas lancé. Démarrez-le d’abord&#xa0;; les commandes s’adressent à l’app en cours d’exécution.</translation>
     </message>
     <message>
-        <source>unknown command "%1"</source>
-        <translation>commande inconnue « %1 »</translation>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>commande inconnue «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
-        <source>too many arguments for "%1"</source>
-        <translation>trop d’arguments pour « %1 »</translation>
+        <source>too many arguments for &quot;%1&quot;</source>
+        <translation>trop d’arguments pour «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>Tavrine VPN desktop client</source>
@@ -281,11 +285,11 @@ Codes de sortie d’une commande :
     <name>ConnectTab</name>
     <message>
         <source>Tavrine is not running as administrator, and Windows only lets an administrator create the VPN adapter. Close Tavrine and start it again with “Run as administrator”.</source>
-        <translation>Tavrine ne s’exécute pas en tant qu’administrateur, et Windows ne permet qu’à un administrateur de créer l’adaptateur VPN. Fermez Tavrine et relancez-le avec « Exécuter en tant qu’administrateur ».</translation>
+        <translation>Tavrine ne s’exécute pas en tant qu’administrateur, et Windows ne permet qu’à un administrateur de créer l’adaptateur VPN. Fermez Tavrine et relancez-le avec «&#xa0;Exécuter en tant qu’administrateur&#xa0;».</translation>
     </message>
     <message>
-        <source>This computer's credential store did not save your sign-in, so it lasts only until Tavrine closes.</source>
-        <translation>Le trousseau de cet ordinateur n’a pas enregistré votre identification : elle ne dure que jusqu’à la fermeture de Tavrine.</translation>
+        <source>This computer&apos;s credential store did not save your sign-in, so it lasts only until Tavrine closes.</source>
+        <translation>Le trousseau de cet ordinateur n’a pas enregistré votre identification&#xa0;: elle ne dure que jusqu’à la fermeture de Tavrine.</translation>
     </message>
     <message>
         <source>Traffic is blocked until the VPN connects.</source>
@@ -293,7 +297,7 @@ Codes de sortie d’une commande :
     </message>
     <message>
         <source>Disconnect</source>
-        <extracomment>The button beside "Traffic is blocked until the VPN connects.", which lifts the block.
+        <extracomment>The button beside &quot;Traffic is blocked until the VPN connects.&quot;, which lifts the block.
 ----------
 The connect button while connected.</extracomment>
         <translation>Déconnecter</translation>
@@ -384,18 +388,18 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>Traffic could not be routed through the tunnel: %1</source>
-        <translation>Le trafic n’a pas pu passer par le tunnel : %1</translation>
+        <translation>Le trafic n’a pas pu passer par le tunnel&#xa0;: %1</translation>
     </message>
     <message>
         <source>Traffic is still blocked: %1</source>
-        <translation>Le trafic est toujours bloqué : %1</translation>
+        <translation>Le trafic est toujours bloqué&#xa0;: %1</translation>
     </message>
     <message>
         <source>Names are not resolved through the tunnel: %1</source>
-        <translation>Les noms ne sont pas résolus par le tunnel : %1</translation>
+        <translation>Les noms ne sont pas résolus par le tunnel&#xa0;: %1</translation>
     </message>
     <message>
-        <source>the tunnel's network adapter did not appear</source>
+        <source>the tunnel&apos;s network adapter did not appear</source>
         <translation>l’adaptateur réseau du tunnel n’est pas apparu</translation>
     </message>
     <message>
@@ -404,7 +408,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>WARP MASQUE registration failed: %1</source>
-        <translation>Échec de l’enregistrement WARP MASQUE : %1</translation>
+        <translation>Échec de l’enregistrement WARP MASQUE&#xa0;: %1</translation>
     </message>
     <message>
         <source>no answer within %1 seconds</source>
@@ -416,7 +420,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>usque exited early (code %1): %2</source>
-        <translation>usque s’est arrêté prématurément (code %1) : %2</translation>
+        <translation>usque s’est arrêté prématurément (code %1)&#xa0;: %2</translation>
     </message>
     <message>
         <source>usque exited early (code %1)</source>
@@ -424,15 +428,15 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>Exception: %1</source>
-        <translation>Erreur : %1</translation>
+        <translation>Erreur&#xa0;: %1</translation>
     </message>
     <message>
         <source>routes of an earlier tunnel could not be removed: %1</source>
-        <translation>les routes d’un tunnel précédent n’ont pas pu être supprimées : %1</translation>
+        <translation>les routes d’un tunnel précédent n’ont pas pu être supprimées&#xa0;: %1</translation>
     </message>
     <message>
-        <source>the tunnel's peer could not be kept outside it: %1</source>
-        <translation>le pair du tunnel n’a pas pu être maintenu hors du tunnel : %1</translation>
+        <source>the tunnel&apos;s peer could not be kept outside it: %1</source>
+        <translation>le pair du tunnel n’a pas pu être maintenu hors du tunnel&#xa0;: %1</translation>
     </message>
     <message>
         <source>the tunnel carries neither IPv4 nor IPv6</source>
@@ -440,7 +444,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>traffic could not be routed into the tunnel: %1; nor blocked: %2</source>
-        <translation>le trafic n’a pu ni passer par le tunnel : %1 ; ni être bloqué : %2</translation>
+        <translation>le trafic n’a pu ni passer par le tunnel&#xa0;: %1&#xa0;; ni être bloqué&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -533,7 +537,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>This Device</source>
-        <extracomment>The name this machine's row always shows in the devices list.</extracomment>
+        <extracomment>The name this machine&apos;s row always shows in the devices list.</extracomment>
         <translation>Cet appareil</translation>
     </message>
     <message>
@@ -550,13 +554,21 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>%1 of %2 devices</source>
-        <extracomment>The devices page's summary: how many devices are linked out of the most an account may link.</extracomment>
+        <extracomment>The devices page&apos;s summary: how many devices are linked out of the most an account may link.</extracomment>
         <translation>%1 appareils sur %2</translation>
     </message>
     <message numerus="yes">
         <source>%n left</source>
-        <extracomment>How many more devices may be linked; below zero when the account is over its limit.</extracomment>
-        <translation><numerusform>%n restant</numerusform><numerusform>%n restants</numerusform></translation>
+        <extracomment>How many more devices may be linked.</extracomment>
+        <translation>
+            <numerusform>%n restant</numerusform>
+            <numerusform>%n restants</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <extracomment>The account is over its limit of devices: %1 is how far, as a negative number (&quot;-1&quot;).</extracomment>
+        <translation>%1 restant</translation>
     </message>
 </context>
 <context>
@@ -575,14 +587,6 @@ The connect button while connected.</extracomment>
     </message>
 </context>
 <context>
-    <name>InfoTile</name>
-    <message>
-        <source>%1: %2</source>
-        <extracomment>A row's name for a screen reader: its title, then its value.</extracomment>
-        <translation>%1 : %2</translation>
-    </message>
-</context>
-<context>
     <name>InstanceMessages</name>
     <message>
         <source>Not signed in. Open Tavrine VPN and sign in first.</source>
@@ -593,12 +597,12 @@ The connect button while connected.</extracomment>
         <translation>Tavrine VPN est en train de se fermer.</translation>
     </message>
     <message>
-        <source>Unknown command "%1".</source>
-        <translation>Commande inconnue « %1 ».</translation>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation>Commande inconnue «&#xa0;%1&#xa0;».</translation>
     </message>
     <message>
-        <source>Unknown location "%1". "tavrine locations" lists them.</source>
-        <translation>Emplacement inconnu « %1 ». « tavrine locations » en donne la liste.</translation>
+        <source>Unknown location &quot;%1&quot;. &quot;tavrine locations&quot; lists them.</source>
+        <translation>Emplacement inconnu «&#xa0;%1&#xa0;». «&#xa0;tavrine locations&#xa0;» en donne la liste.</translation>
     </message>
     <message>
         <source>The tunnel did not come up in time.</source>
@@ -625,15 +629,15 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>Not blocking: no firewall rights</source>
-        <translation>Aucun blocage : pas de droits sur le pare-feu</translation>
+        <translation>Aucun blocage&#xa0;: pas de droits sur le pare-feu</translation>
     </message>
     <message>
         <source>Traffic is not being blocked: %1</source>
-        <translation>Le trafic n’est pas bloqué : %1</translation>
+        <translation>Le trafic n’est pas bloqué&#xa0;: %1</translation>
     </message>
     <message>
         <source>Traffic was still blocked from an earlier run; the block has been lifted.</source>
-        <translation>Le trafic était encore bloqué par une exécution précédente ; le blocage a été levé.</translation>
+        <translation>Le trafic était encore bloqué par une exécution précédente&#xa0;; le blocage a été levé.</translation>
     </message>
     <message>
         <source>Tavrine has no network-administrator rights here and its firewall helper is not installed.</source>
@@ -645,7 +649,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>pkexec could not be started: %1</source>
-        <translation>pkexec n’a pas pu être lancé : %1</translation>
+        <translation>pkexec n’a pas pu être lancé&#xa0;: %1</translation>
     </message>
     <message>
         <source>the firewall helper did not finish</source>
@@ -660,12 +664,12 @@ The connect button while connected.</extracomment>
         <translation>le pare-feu Windows a refusé la modification (0x%1)</translation>
     </message>
     <message>
-        <source>the tunnel's DNS could not be set: %1</source>
-        <translation>le DNS du tunnel n’a pas pu être défini : %1</translation>
+        <source>the tunnel&apos;s DNS could not be set: %1</source>
+        <translation>le DNS du tunnel n’a pas pu être défini&#xa0;: %1</translation>
     </message>
     <message>
-        <source>the tunnel's IPv6 DNS could not be set: %1</source>
-        <translation>le DNS IPv6 du tunnel n’a pas pu être défini : %1</translation>
+        <source>the tunnel&apos;s IPv6 DNS could not be set: %1</source>
+        <translation>le DNS IPv6 du tunnel n’a pas pu être défini&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -673,6 +677,10 @@ The connect button while connected.</extracomment>
     <message>
         <source>This document is available in English only.</source>
         <translation>Ce document n’existe qu’en anglais.</translation>
+    </message>
+    <message>
+        <source>Scroll up and down</source>
+        <translation>Faire défiler vers le haut et le bas</translation>
     </message>
 </context>
 <context>
@@ -692,19 +700,23 @@ The connect button while connected.</extracomment>
         <source>WILL RECONNECT</source>
         <translation>RECONNEXION</translation>
     </message>
+    <message>
+        <source>Switch Location</source>
+        <translation>Changer d’emplacement</translation>
+    </message>
 </context>
 <context>
     <name>LocationRow</name>
     <message>
         <source>Makes this the exit location; a connected tunnel moves to it</source>
-        <translation>En fait l’emplacement de sortie ; un tunnel connecté s’y déplace</translation>
+        <translation>En fait l’emplacement de sortie&#xa0;; un tunnel connecté s’y déplace</translation>
     </message>
 </context>
 <context>
     <name>LocationSelector</name>
     <message>
         <source>Switch Location: %1</source>
-        <translation>Changer d’emplacement : %1</translation>
+        <translation>Changer d’emplacement&#xa0;: %1</translation>
     </message>
     <message>
         <source>Select a server</source>
@@ -762,12 +774,23 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>Update available</source>
-        <extracomment>%1 is the release, "Build 46".</extracomment>
+        <extracomment>%1 is the release, &quot;Build 46&quot;.</extracomment>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
         <source>%1 of Tavrine VPN is ready. Open Settings to update.</source>
         <translation>La %1 de Tavrine VPN est prête. Ouvrez les Réglages pour mettre à jour.</translation>
+    </message>
+</context>
+<context>
+    <name>PageScrollView</name>
+    <message>
+        <source>Scroll up and down</source>
+        <translation>Faire défiler vers le haut et le bas</translation>
+    </message>
+    <message>
+        <source>Scroll sideways</source>
+        <translation>Faire défiler latéralement</translation>
     </message>
 </context>
 <context>
@@ -818,7 +841,10 @@ The connect button while connected.</extracomment>
     </message>
     <message numerus="yes">
         <source>All %n locations available</source>
-        <translation><numerusform>%n emplacement disponible</numerusform><numerusform>Les %n emplacements sont disponibles</numerusform></translation>
+        <translation>
+            <numerusform>%n emplacement disponible</numerusform>
+            <numerusform>Les %n emplacements sont disponibles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -972,12 +998,12 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>%1 · Update</source>
-        <extracomment>The Version row while a newer release is known: %1 is the running version, "1.0.0 (45)".</extracomment>
+        <extracomment>The Version row while a newer release is known: %1 is the running version, &quot;1.0.0 (45)&quot;.</extracomment>
         <translation>%1 · Mise à jour</translation>
     </message>
     <message>
         <source>Account created. ID: %1</source>
-        <translation>Compte créé. Identifiant : %1</translation>
+        <translation>Compte créé. Identifiant&#xa0;: %1</translation>
     </message>
     <message>
         <source>Could not open download — %1</source>
@@ -985,7 +1011,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>Could not change Launch at Login</source>
-        <translation>Impossible de modifier « Lancer à l’ouverture de session »</translation>
+        <translation>Impossible de modifier «&#xa0;Lancer à l’ouverture de session&#xa0;»</translation>
     </message>
     <message>
         <source>Asks for a new 4-digit PIN</source>
@@ -1050,8 +1076,8 @@ The connect button while connected.</extracomment>
         <translation>Créer et se connecter</translation>
     </message>
     <message>
-        <source>Don't have an account? Create one</source>
-        <translation>Pas encore de compte ? Créez-en un</translation>
+        <source>Don&apos;t have an account? Create one</source>
+        <translation>Pas encore de compte&#xa0;? Créez-en un</translation>
     </message>
     <message>
         <source>I already have an account</source>
@@ -1111,8 +1137,8 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>%1: %2</source>
-        <extracomment>A figure's name for a screen reader: what it counts, then the figure.</extracomment>
-        <translation>%1 : %2</translation>
+        <extracomment>A figure&apos;s name for a screen reader: what it counts, then the figure.</extracomment>
+        <translation>%1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -1127,7 +1153,7 @@ The connect button while connected.</extracomment>
     </message>
     <message>
         <source>Your suggestion:</source>
-        <translation>Votre suggestion :</translation>
+        <translation>Votre suggestion&#xa0;:</translation>
     </message>
     <message>
         <source>Describe the bug:
@@ -1142,16 +1168,16 @@ Logs to attach (they hold no passwords, PINs or keys):
 %1
 %2
 </source>
-        <extracomment>A mail's body for the user to fill in; %1 and %2 are the two log files to attach.</extracomment>
-        <translation>Décrivez le bug :
+        <extracomment>A mail&apos;s body for the user to fill in; %1 and %2 are the two log files to attach.</extracomment>
+        <translation>Décrivez le bug&#xa0;:
 
 
-Étapes pour le reproduire :
+Étapes pour le reproduire&#xa0;:
 
 
-Appareil / version de l’app : 
+Appareil / version de l’app&#xa0;: 
 
-Journaux à joindre (ils ne contiennent ni mot de passe, ni code PIN, ni clé) :
+Journaux à joindre (ils ne contiennent ni mot de passe, ni code PIN, ni clé)&#xa0;:
 %1
 %2
 </translation>
@@ -1192,7 +1218,7 @@ Journaux à joindre (ils ne contiennent ni mot de passe, ni code PIN, ni clé) 
     </message>
     <message>
         <source>Blocked: connection lost, kill switch active</source>
-        <translation>Bloqué : connexion perdue, Kill Switch actif</translation>
+        <translation>Bloqué&#xa0;: connexion perdue, Kill Switch actif</translation>
     </message>
     <message>
         <source>Disconnected</source>
@@ -1208,12 +1234,12 @@ Journaux à joindre (ils ne contiennent ni mot de passe, ni code PIN, ni clé) 
     </message>
     <message>
         <source>Location: %1</source>
-        <translation>Emplacement : %1</translation>
+        <translation>Emplacement&#xa0;: %1</translation>
     </message>
     <message>
         <source>Tavrine VPN
 %1 · %2</source>
-        <extracomment>The tray icon's tooltip: the product's name, then the state and the location.</extracomment>
+        <extracomment>The tray icon&apos;s tooltip: the product&apos;s name, then the state and the location.</extracomment>
         <translation>Tavrine VPN
 %1 · %2</translation>
     </message>
@@ -1231,7 +1257,7 @@ Journaux à joindre (ils ne contiennent ni mot de passe, ni code PIN, ni clé) 
     </message>
     <message>
         <source>The tunnel stays up while the window is closed. Choose Quit in the tray menu to end Tavrine VPN.</source>
-        <translation>Le tunnel reste actif pendant que la fenêtre est fermée. Choisissez « Quitter » dans le menu de la zone de notification pour fermer Tavrine VPN.</translation>
+        <translation>Le tunnel reste actif pendant que la fenêtre est fermée. Choisissez «&#xa0;Quitter&#xa0;» dans le menu de la zone de notification pour fermer Tavrine VPN.</translation>
     </message>
 </context>
 <context>
@@ -1274,7 +1300,7 @@ Journaux à joindre (ils ne contiennent ni mot de passe, ni code PIN, ni clé) 
         <source>Version %1 (build %2) → %3
 
 Install the latest release to stay current.</source>
-        <extracomment>The "Update available" dialog: %1 the running version, %2 its build number, %3 the newer release ("Build 46").</extracomment>
+        <extracomment>The &quot;Update available&quot; dialog: %1 the running version, %2 its build number, %3 the newer release (&quot;Build 46&quot;).</extracomment>
         <translation>Version %1 (build %2) → %3
 
 Installez la dernière version pour rester à jour.</translation>
