@@ -16,6 +16,9 @@ RowButton {
     property bool tappable: false
     // A hairline above this row, for every row but the first of its card.
     property bool dividerAbove: false
+    // Whether screen readers read the row's title and subtitle as texts: not when the row itself
+    // (tappable) or its switch (SwitchTile) already says them.
+    property bool textsRead: !tappable
     default property alias trailing: trailingRow.data
     // The title keeps at least this much of the row (or what it needs, if less); what sits at
     // the end gets the rest and must fit into `trailingRoom` (InfoTile cuts a long value short).
@@ -36,9 +39,6 @@ RowButton {
     // reader connects, so the row leaves the tree rather than claim another role.)
     Accessible.ignored: !tappable
     Accessible.description: subtitle
-    // Whether the row's own title and subtitle are read: not when the row (tappable) or its
-    // switch (SwitchTile) already says them.
-    property bool textsRead: !tappable
     // A row that is not tappable shows no press highlight.
     down: tappable ? undefined : false
 

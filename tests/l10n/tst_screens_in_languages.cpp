@@ -16,8 +16,10 @@
 
 #include "main/tavrine_app.h"
 #include "services/language_service.h"
+#include "services/preferences.h"
 #include "theme/app_theme.h"
 #include "theme/appearance.h"
+#include "theme/palette.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -70,6 +72,7 @@ private Q_SLOTS:
 
     void translationsAreComplete_data();
     void translationsAreComplete();
+    void settingsRowsChooseLanguageAndScheme();
     void everyScreenInEveryLanguageAndScheme();
 
 private:
@@ -258,6 +261,32 @@ void ScreensInLanguagesTest::closePages()
     settle();
     QTest::keyClick(m_screen->window(), Qt::Key_Escape);
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
+}
+
+// The two Settings rows do what the scenes below do through the services: a choice applies at
+// once and is kept.
+void ScreensInLanguagesTest::settingsRowsChooseLanguageAndScheme()
+{
+    m_screen = std::make_unique<ScreenFixture>(ScreenOptions{Backend::Unreachable, false, {}});
+    QVERIFY(m_screen->start());
+    const auto choose = [this](const char *row, const char *dialog, const char *option) {
+        return revealSettingsEntry(*m_screen, row) && openPopup(dialog, [this, row] { m_screen->click(row); })
+               && m_screen->click(option) && closePopup(dialog);
+    };
+    QVERIFY(choose("languageTile", "languageDialog", "languageDialog_de"));
+    QCOMPARE(accessibleName(m_screen->item("navSettings")), QStringLiteral("Einstellungen"));
+    QCOMPARE(m_screen->item("languageTileValue")->property("text").toString(), QStringLiteral("Deutsch"));
+    QCOMPARE(Preferences().text(QStringLiteral("language")), QStringLiteral("de"));
+    QVERIFY(choose("appearanceTile", "appearanceDialog", "appearanceDialog_dark"));
+    COMPARE_COLOUR(pixel(m_screen->grab(), QPoint(5, m_screen->window()->height() / 2)),
+                   palette(ColourScheme::dark).colour(ColourRole::page));
+    QCOMPARE(Preferences().text(QStringLiteral("appearance")), QStringLiteral("dark"));
+    QVERIFY(choose("languageTile", "languageDialog", "languageDialog_system"));
+    QCOMPARE(accessibleName(m_screen->item("navSettings")), QStringLiteral("Settings"));
+    QVERIFY(choose("appearanceTile", "appearanceDialog", "appearanceDialog_system"));
+    COMPARE_COLOUR(pixel(m_screen->grab(), QPoint(5, m_screen->window()->height() / 2)),
+                   palette(ColourScheme::light).colour(ColourRole::page));
+    m_screen.reset();
 }
 
 void ScreensInLanguagesTest::everyScreenInEveryLanguageAndScheme()
