@@ -446,6 +446,38 @@ The connect button while connected.</extracomment>
         <source>traffic could not be routed into the tunnel: %1; nor blocked: %2</source>
         <translation>der Datenverkehr konnte weder in den Tunnel geleitet werden: %1; noch gesperrt: %2</translation>
     </message>
+    <message>
+        <source>Another program holds the routes this tunnel needs: traffic to %1 leaves through %2, not through the tunnel.</source>
+        <translation>Ein anderes Programm belegt die Routen, die dieser Tunnel braucht: Datenverkehr zu %1 geht über %2 hinaus, nicht durch den Tunnel.</translation>
+    </message>
+    <message>
+        <source>traffic to %1 has no route into the tunnel</source>
+        <translation>Datenverkehr zu %1 hat keine Route in den Tunnel</translation>
+    </message>
+    <message>
+        <source>The Tavrine VPN service is not running, so nothing can connect. Start it with “sudo systemctl start tavrine”, or install Tavrine VPN again.</source>
+        <translation>Der Dienst von Tavrine VPN läuft nicht, daher kann keine Verbindung hergestellt werden. Starten Sie ihn mit „sudo systemctl start tavrine“ oder installieren Sie Tavrine VPN erneut.</translation>
+    </message>
+    <message>
+        <source>The caller could not be identified.</source>
+        <translation>Der Aufrufer konnte nicht ermittelt werden.</translation>
+    </message>
+    <message>
+        <source>Not allowed: %1.</source>
+        <translation>Nicht erlaubt: %1.</translation>
+    </message>
+    <message>
+        <source>The service is stopping.</source>
+        <translation>Der Dienst wird beendet.</translation>
+    </message>
+    <message>
+        <source>Traffic is not being blocked: %1</source>
+        <translation>Der Datenverkehr wird nicht gesperrt: %1</translation>
+    </message>
+    <message>
+        <source>Another program removed the kill switch&apos;s block; it has been put back.</source>
+        <translation>Ein anderes Programm hat die Sperre des Kill Switch entfernt; sie wurde wiederhergestellt.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceActionsSheet</name>
@@ -670,6 +702,10 @@ The connect button while connected.</extracomment>
     <message>
         <source>the tunnel&apos;s IPv6 DNS could not be set: %1</source>
         <translation>das IPv6-DNS des Tunnels konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server&apos;s address stays reachable for every program on this computer, not only for the tunnel client. Everything else is blocked.</source>
+        <translation>Dieses System hat keine cgroup-v2-Hierarchie. Solange der Datenverkehr gesperrt ist, bleibt die Adresse des VPN-Servers daher für jedes Programm auf diesem Computer erreichbar, nicht nur für den Tunnel-Client. Alles andere ist gesperrt.</translation>
     </message>
 </context>
 <context>

@@ -446,6 +446,38 @@ The connect button while connected.</extracomment>
         <source>traffic could not be routed into the tunnel: %1; nor blocked: %2</source>
         <translation>le trafic n’a pu ni passer par le tunnel&#xa0;: %1&#xa0;; ni être bloqué&#xa0;: %2</translation>
     </message>
+    <message>
+        <source>Another program holds the routes this tunnel needs: traffic to %1 leaves through %2, not through the tunnel.</source>
+        <translation>Un autre programme détient les routes dont ce tunnel a besoin&#xa0;: le trafic vers %1 sort par %2, et non par le tunnel.</translation>
+    </message>
+    <message>
+        <source>traffic to %1 has no route into the tunnel</source>
+        <translation>le trafic vers %1 n’a pas de route vers le tunnel</translation>
+    </message>
+    <message>
+        <source>The Tavrine VPN service is not running, so nothing can connect. Start it with “sudo systemctl start tavrine”, or install Tavrine VPN again.</source>
+        <translation>Le service Tavrine VPN n’est pas lancé&#xa0;; aucune connexion n’est donc possible. Démarrez-le avec «&#xa0;sudo systemctl start tavrine&#xa0;» ou réinstallez Tavrine VPN.</translation>
+    </message>
+    <message>
+        <source>The caller could not be identified.</source>
+        <translation>L’appelant n’a pas pu être identifié.</translation>
+    </message>
+    <message>
+        <source>Not allowed: %1.</source>
+        <translation>Non autorisé&#xa0;: %1.</translation>
+    </message>
+    <message>
+        <source>The service is stopping.</source>
+        <translation>Le service est en cours d’arrêt.</translation>
+    </message>
+    <message>
+        <source>Traffic is not being blocked: %1</source>
+        <translation>Le trafic n’est pas bloqué&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Another program removed the kill switch&apos;s block; it has been put back.</source>
+        <translation>Un autre programme a retiré le blocage du Kill Switch&#xa0;; il a été rétabli.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceActionsSheet</name>
@@ -670,6 +702,10 @@ The connect button while connected.</extracomment>
     <message>
         <source>the tunnel&apos;s IPv6 DNS could not be set: %1</source>
         <translation>le DNS IPv6 du tunnel n’a pas pu être défini&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server&apos;s address stays reachable for every program on this computer, not only for the tunnel client. Everything else is blocked.</source>
+        <translation>Ce système n’a pas de hiérarchie cgroup v2&#xa0;: tant que le trafic est bloqué, l’adresse du serveur VPN reste donc accessible à tous les programmes de cet ordinateur, et pas seulement au client du tunnel. Tout le reste est bloqué.</translation>
     </message>
 </context>
 <context>

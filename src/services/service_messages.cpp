@@ -33,8 +33,9 @@ constexpr std::array kListedMessages{
     Message{"InstanceMessages", QT_TRANSLATE_NOOP("InstanceMessages", "The tunnel did not come down in time.")},
     Message{"InstanceMessages", QT_TRANSLATE_NOOP("InstanceMessages", "The request could not be read.")},
 
-    // The connection controller, the tunnel client's driver and the tunnel's routes
-    // (vpn_service.cpp, usque_service.cpp, user_facing_error.h, tunnel_routing.cpp).
+    // The connection controller, the tunnel client's driver, the tunnel's routes and the system
+    // service that runs them (vpn_service.cpp, usque_service.cpp, user_facing_error.h,
+    // tunnel_routing.cpp, connection_messages.cpp, the service's answers to its callers).
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Create an account to connect.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages",
                                                     "usque.exe not found next to tavrine.exe — reinstall from the "
@@ -60,6 +61,22 @@ constexpr std::array kListedMessages{
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "the tunnel carries neither IPv4 nor IPv6")},
     Message{"ConnectionMessages",
             QT_TRANSLATE_NOOP("ConnectionMessages", "traffic could not be routed into the tunnel: %1; nor blocked: %2")},
+    Message{"ConnectionMessages",
+            QT_TRANSLATE_NOOP("ConnectionMessages", "Another program holds the routes this tunnel needs: traffic to "
+                                                    "%1 leaves through %2, not through the tunnel.")},
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "traffic to %1 has no route into the tunnel")},
+    Message{"ConnectionMessages",
+            QT_TRANSLATE_NOOP("ConnectionMessages",
+                              "The Tavrine VPN service is not running, so nothing can connect. Start it with "
+                              "“sudo systemctl start tavrine”, or install Tavrine VPN again.")},
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "The caller could not be identified.")},
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Not allowed: %1.")},
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "The service is stopping.")},
+    // The connection core reports these two about the kill switch's block in its own words.
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Traffic is not being blocked: %1")},
+    Message{"ConnectionMessages",
+            QT_TRANSLATE_NOOP("ConnectionMessages", "Another program removed the kill switch's block; it has been put "
+                                                    "back.")},
 
     // The kill switch and the firewall beneath it (kill_switch_firewall.cpp, platform/*/firewall*).
     Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "Block traffic if VPN drops")},
@@ -81,6 +98,11 @@ constexpr std::array kListedMessages{
     Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "the tunnel's DNS could not be set: %1")},
     Message{"KillSwitchMessages",
             QT_TRANSLATE_NOOP("KillSwitchMessages", "the tunnel's IPv6 DNS could not be set: %1")},
+    Message{"KillSwitchMessages",
+            QT_TRANSLATE_NOOP("KillSwitchMessages",
+                              "This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server's "
+                              "address stays reachable for every program on this computer, not only for the tunnel "
+                              "client. Everything else is blocked.")},
 };
 
 // A message inside a message ("Exception: usque exited early (code 1): ...") is looked up at

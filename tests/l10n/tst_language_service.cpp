@@ -125,6 +125,11 @@ void LanguageServiceTest::serviceMessagesInTheUsersLanguage_data()
     QTest::addRow("two placeholders, the second a message")
         << "Exception: usque exited early (code 3): the tunnel carries neither IPv4 nor IPv6"
         << "Fehler: usque wurde vorzeitig beendet (Code 3): der Tunnel überträgt weder IPv4 noch IPv6";
+    QTest::addRow("two placeholders in the middle")
+        << "Another program holds the routes this tunnel needs: traffic to 1.1.1.1 leaves through wlan0, not "
+           "through the tunnel."
+        << "Ein anderes Programm belegt die Routen, die dieser Tunnel braucht: Datenverkehr zu 1.1.1.1 geht über "
+           "wlan0 hinaus, nicht durch den Tunnel.";
     QTest::addRow("a detail nobody translated stays as it is")
         << "Traffic is not being blocked: nftables refused the change"
         << "Der Datenverkehr wird nicht gesperrt: nftables refused the change";
