@@ -3,7 +3,7 @@ import Tavrine
 
 // The window's notices, over whatever is on top of it (the tabs or a full page), so nothing is
 // drawn under a page and cleared unseen: the connection controller's errors, once each, and
-// what the account service has to tell outside its flows.
+// what the account service has to tell outside its flows; both in the user's language.
 //
 // The controller keeps one message; it is shown after the current frame, once, and cleared at
 // once so the next failure shows again. Several changes within one frame queue one check
@@ -25,7 +25,7 @@ Notice {
         const message = VPNService.errorMessage
         if (message.length === 0 || !notice.Window.window)
             return
-        notice.show(message, notice.durationMs)
+        notice.show(ServiceMessages.localized(message), notice.durationMs)
         VPNService.clearErrorMessage()
     }
 
@@ -38,6 +38,6 @@ Notice {
 
     Connections {
         target: AccountService
-        function onNoticeRaised(text) { notice.show(text, notice.durationMs) }
+        function onNoticeRaised(text) { notice.show(ServiceMessages.localized(text), notice.durationMs) }
     }
 }

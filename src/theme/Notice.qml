@@ -11,8 +11,9 @@ Item {
     property real bottomMargin: 16
     property real sideMargin: 16
     property real maximumWidth: 560
-    // A page may set the error colour for a notice that reports a failure.
-    property color backgroundColor: Theme.ink
+    // A notice that reports a failure is shown in the error colour.
+    property bool failure: false
+    readonly property color backgroundColor: failure ? Theme.red : Theme.ink
     readonly property bool showing: _open
     readonly property string text: label.text
 
@@ -70,7 +71,7 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight
-            color: Theme.white
+            color: host.failure ? Theme.textOnRed : Theme.textOnInk
             font.family: Theme.sansFamily
             font.pixelSize: Theme.noticeTextSize
         }
