@@ -280,6 +280,10 @@ Exit-Codes eines Befehls:
         <source>Start in the tray without showing the window (Launch at Login).</source>
         <translation>Im Infobereich starten, ohne das Fenster zu zeigen (Beim Anmelden starten).</translation>
     </message>
+    <message>
+        <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
+        <translation>Der Dienst von Tavrine VPN läuft nicht. Starten Sie ihn mit „sudo systemctl start tavrine“.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectTab</name>
@@ -478,6 +482,18 @@ The connect button while connected.</extracomment>
         <source>Another program removed the kill switch&apos;s block; it has been put back.</source>
         <translation>Ein anderes Programm hat die Sperre des Kill Switch entfernt; sie wurde wiederhergestellt.</translation>
     </message>
+    <message>
+        <source>the system&apos;s authority (polkit) did not answer: %1</source>
+        <translation>die Autorisierungsstelle des Systems (polkit) hat nicht geantwortet: %1</translation>
+    </message>
+    <message>
+        <source>the system asks for authentication first</source>
+        <translation>das System verlangt zuerst eine Authentifizierung</translation>
+    </message>
+    <message>
+        <source>the system did not allow it</source>
+        <translation>das System hat es nicht erlaubt</translation>
+    </message>
 </context>
 <context>
     <name>DeviceActionsSheet</name>
@@ -672,24 +688,8 @@ The connect button while connected.</extracomment>
         <translation>Der Datenverkehr war noch von einem früheren Lauf gesperrt; die Sperre wurde aufgehoben.</translation>
     </message>
     <message>
-        <source>Tavrine has no network-administrator rights here and its firewall helper is not installed.</source>
-        <translation>Tavrine hat hier keine Rechte zur Netzwerkverwaltung, und sein Firewall-Hilfsprogramm ist nicht installiert.</translation>
-    </message>
-    <message>
         <source>Tavrine is not running as administrator.</source>
         <translation>Tavrine läuft nicht als Administrator.</translation>
-    </message>
-    <message>
-        <source>pkexec could not be started: %1</source>
-        <translation>pkexec konnte nicht gestartet werden: %1</translation>
-    </message>
-    <message>
-        <source>the firewall helper did not finish</source>
-        <translation>das Firewall-Hilfsprogramm wurde nicht fertig</translation>
-    </message>
-    <message>
-        <source>the system did not allow the firewall change</source>
-        <translation>das System hat die Änderung der Firewall nicht erlaubt</translation>
     </message>
     <message>
         <source>the Windows firewall refused the change (0x%1)</source>
@@ -706,6 +706,30 @@ The connect button while connected.</extracomment>
     <message>
         <source>This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server&apos;s address stays reachable for every program on this computer, not only for the tunnel client. Everything else is blocked.</source>
         <translation>Dieses System hat keine cgroup-v2-Hierarchie. Solange der Datenverkehr gesperrt ist, bleibt die Adresse des VPN-Servers daher für jedes Programm auf diesem Computer erreichbar, nicht nur für den Tunnel-Client. Alles andere ist gesperrt.</translation>
+    </message>
+    <message>
+        <source>Tavrine has no network-administrator rights here.</source>
+        <translation>Tavrine hat hier keine Rechte zur Netzwerkverwaltung.</translation>
+    </message>
+    <message>
+        <source>the Windows firewall could not be reached (0x%1)</source>
+        <translation>die Windows-Firewall war nicht erreichbar (0x%1)</translation>
+    </message>
+    <message>
+        <source>the tunnel&apos;s network adapter (%1) was not found, so the block could not let the tunnel through</source>
+        <translation>der Netzwerkadapter des Tunnels (%1) wurde nicht gefunden, daher konnte die Sperre den Tunnel nicht durchlassen</translation>
+    </message>
+    <message>
+        <source>the Windows firewall could not identify the tunnel client %1 (0x%2), so the block could not let it through</source>
+        <translation>die Windows-Firewall konnte den Tunnel-Client %1 nicht erkennen (0x%2), daher konnte die Sperre ihn nicht durchlassen</translation>
+    </message>
+    <message>
+        <source>too many routes inside %1 to keep them reachable</source>
+        <translation>zu viele Routen innerhalb von %1, um sie erreichbar zu halten</translation>
+    </message>
+    <message>
+        <source>the tunnel&apos;s DNS could not be set: its network adapter (%1) was not found</source>
+        <translation>das DNS des Tunnels konnte nicht eingestellt werden: sein Netzwerkadapter (%1) wurde nicht gefunden</translation>
     </message>
 </context>
 <context>

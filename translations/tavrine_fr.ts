@@ -280,6 +280,10 @@ Codes de sortie d’une commande&#xa0;:
         <source>Start in the tray without showing the window (Launch at Login).</source>
         <translation>Démarrer dans la zone de notification sans afficher la fenêtre (Lancer à l’ouverture de session).</translation>
     </message>
+    <message>
+        <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
+        <translation>Le service Tavrine VPN n’est pas lancé. Démarrez-le avec «&#xa0;sudo systemctl start tavrine&#xa0;».</translation>
+    </message>
 </context>
 <context>
     <name>ConnectTab</name>
@@ -478,6 +482,18 @@ The connect button while connected.</extracomment>
         <source>Another program removed the kill switch&apos;s block; it has been put back.</source>
         <translation>Un autre programme a retiré le blocage du Kill Switch&#xa0;; il a été rétabli.</translation>
     </message>
+    <message>
+        <source>the system&apos;s authority (polkit) did not answer: %1</source>
+        <translation>l’autorité d’autorisation du système (polkit) n’a pas répondu&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the system asks for authentication first</source>
+        <translation>le système demande d’abord une authentification</translation>
+    </message>
+    <message>
+        <source>the system did not allow it</source>
+        <translation>le système ne l’a pas autorisé</translation>
+    </message>
 </context>
 <context>
     <name>DeviceActionsSheet</name>
@@ -672,24 +688,8 @@ The connect button while connected.</extracomment>
         <translation>Le trafic était encore bloqué par une exécution précédente&#xa0;; le blocage a été levé.</translation>
     </message>
     <message>
-        <source>Tavrine has no network-administrator rights here and its firewall helper is not installed.</source>
-        <translation>Tavrine n’a pas ici les droits d’administration réseau et son assistant de pare-feu n’est pas installé.</translation>
-    </message>
-    <message>
         <source>Tavrine is not running as administrator.</source>
         <translation>Tavrine ne s’exécute pas en tant qu’administrateur.</translation>
-    </message>
-    <message>
-        <source>pkexec could not be started: %1</source>
-        <translation>pkexec n’a pas pu être lancé&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>the firewall helper did not finish</source>
-        <translation>l’assistant de pare-feu n’a pas terminé</translation>
-    </message>
-    <message>
-        <source>the system did not allow the firewall change</source>
-        <translation>le système n’a pas autorisé la modification du pare-feu</translation>
     </message>
     <message>
         <source>the Windows firewall refused the change (0x%1)</source>
@@ -706,6 +706,30 @@ The connect button while connected.</extracomment>
     <message>
         <source>This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server&apos;s address stays reachable for every program on this computer, not only for the tunnel client. Everything else is blocked.</source>
         <translation>Ce système n’a pas de hiérarchie cgroup v2&#xa0;: tant que le trafic est bloqué, l’adresse du serveur VPN reste donc accessible à tous les programmes de cet ordinateur, et pas seulement au client du tunnel. Tout le reste est bloqué.</translation>
+    </message>
+    <message>
+        <source>Tavrine has no network-administrator rights here.</source>
+        <translation>Tavrine n’a pas ici les droits d’administration réseau.</translation>
+    </message>
+    <message>
+        <source>the Windows firewall could not be reached (0x%1)</source>
+        <translation>le pare-feu Windows n’a pas pu être joint (0x%1)</translation>
+    </message>
+    <message>
+        <source>the tunnel&apos;s network adapter (%1) was not found, so the block could not let the tunnel through</source>
+        <translation>l’adaptateur réseau du tunnel (%1) est introuvable, le blocage n’a donc pas pu laisser passer le tunnel</translation>
+    </message>
+    <message>
+        <source>the Windows firewall could not identify the tunnel client %1 (0x%2), so the block could not let it through</source>
+        <translation>le pare-feu Windows n’a pas pu identifier le client du tunnel %1 (0x%2), le blocage n’a donc pas pu le laisser passer</translation>
+    </message>
+    <message>
+        <source>too many routes inside %1 to keep them reachable</source>
+        <translation>trop de routes dans %1 pour les garder joignables</translation>
+    </message>
+    <message>
+        <source>the tunnel&apos;s DNS could not be set: its network adapter (%1) was not found</source>
+        <translation>le DNS du tunnel n’a pas pu être défini&#xa0;: son adaptateur réseau (%1) est introuvable</translation>
     </message>
 </context>
 <context>

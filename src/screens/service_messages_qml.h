@@ -1,7 +1,7 @@
 #pragma once
 
-// The services' English messages in the user's language, for QML (services/service_messages.h):
-//   subtitle: ServiceMessages.localized(KillSwitchFirewall.killSwitchSubtitle)
+// The services' English messages in the user's language, for QML (services/language/service_messages.h):
+//   notice.show(ServiceMessages.localized(VPNService.errorMessage))
 
 #include "services/language/service_messages.h"
 

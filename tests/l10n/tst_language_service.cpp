@@ -2,14 +2,20 @@
 // while the choice is System (the first one the application has; English when none), a choice
 // in Settings wins and is kept, the translator follows at once, numbers follow the language's
 // locale. And the services' English messages shown in the user's language, placeholders and
-// messages inside messages included.
+// messages inside messages included: every text the tunnel's side (the connection controller,
+// the kill switch, the system service) gives a person is known in both languages.
 
 #include "test_environment.h"
 
 #include "models/vpn_models.h"
-#include "services/language/language_service.h"
 #include "services/core/preferences.h"
+#include "services/language/language_service.h"
 #include "services/language/service_messages.h"
+#include "services/tunnel/connection_messages.h"
+#include "services/tunnel/kill_switch_firewall.h"
+#ifndef Q_OS_WIN
+#include "services/connection/service_tunnel_control.h"
+#endif
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -31,6 +37,8 @@ private Q_SLOTS:
     void numbersFollowTheLanguage();
     void serviceMessagesInTheUsersLanguage_data();
     void serviceMessagesInTheUsersLanguage();
+    void tunnelSideMessagesInBothLanguages_data();
+    void tunnelSideMessagesInBothLanguages();
 };
 
 void LanguageServiceTest::init()
@@ -120,8 +128,11 @@ void LanguageServiceTest::serviceMessagesInTheUsersLanguage_data()
     QTest::addRow("placeholder") << "Unknown location \"sbx-mars\". \"tavrine locations\" lists them."
                                  << "Unbekannter Standort „sbx-mars“. „tavrine locations“ listet sie auf.";
     QTest::addRow("a message inside a message")
-        << "Traffic is still blocked: the firewall helper did not finish"
-        << "Der Datenverkehr ist weiterhin gesperrt: das Firewall-Hilfsprogramm wurde nicht fertig";
+        << "Traffic is still blocked: the Windows firewall refused the change (0x80320009)"
+        << "Der Datenverkehr ist weiterhin gesperrt: die Windows-Firewall hat die Änderung abgelehnt (0x80320009)";
+    QTest::addRow("the service's refusal with the system's reason")
+        << "Not allowed: the system asks for authentication first."
+        << "Nicht erlaubt: das System verlangt zuerst eine Authentifizierung.";
     QTest::addRow("two placeholders, the second a message")
         << "Exception: usque exited early (code 3): the tunnel carries neither IPv4 nor IPv6"
         << "Fehler: usque wurde vorzeitig beendet (Code 3): der Tunnel überträgt weder IPv4 noch IPv6";
@@ -145,6 +156,67 @@ void LanguageServiceTest::serviceMessagesInTheUsersLanguage()
     QCOMPARE(localizedServiceMessage(english), english);
     service.setChoice(QStringLiteral("de"));
     QCOMPARE(localizedServiceMessage(english), german);
+}
+
+void LanguageServiceTest::tunnelSideMessagesInBothLanguages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("english");
+    // What fills the message's placeholders, which the translation carries over as it is.
+    QTest::addColumn<QStringList>("kept");
+
+    // Built by the code that writes them where it can be called here, word for word otherwise.
+    const QString reason = QStringLiteral("nft exited with 1");
+    QList<std::tuple<const char *, QString, QStringList>> messages{
+        {"client missing", connection_messages::clientMissing(), {}},
+        {"connection lost", connection_messages::connectionLost(), {}},
+        {"not routed", connection_messages::notRouted(reason), {reason}},
+        {"not blocking", connection_messages::notBlocking(reason), {reason}},
+        {"block not lifted", connection_messages::blockNotLifted(reason), {reason}},
+        {"names outside the tunnel", connection_messages::dnsNotInTunnel(reason), {reason}},
+        {"block put back", connection_messages::blockRestored(), {}},
+        {"earlier block lifted", KillSwitchFirewall::earlierBlockLiftedNotice(), {}},
+        {"kill switch row", KillSwitchFirewall::blockingSubtitle(), {}},
+        {"no account", QStringLiteral("Create an account to connect."), {}},
+        {"routes held by another program",
+         QStringLiteral("Another program holds the routes this tunnel needs: traffic to 192.0.2.1 leaves through "
+                        "wlan0, not through the tunnel."),
+         {QStringLiteral("192.0.2.1"), QStringLiteral("wlan0")}},
+        {"no cgroup v2",
+         QStringLiteral("This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server's address "
+                        "stays reachable for every program on this computer, not only for the tunnel client. "
+                        "Everything else is blocked."),
+         {}},
+        {"no rights", QStringLiteral("Traffic is not being blocked: Tavrine has no network-administrator rights here."),
+         {}},
+        {"caller unknown", QStringLiteral("The caller could not be identified."), {}},
+        {"refused by the system", QStringLiteral("Not allowed: the system did not allow it."), {}},
+        {"service stopping", QStringLiteral("The service is stopping."), {}},
+#ifndef Q_OS_WIN
+        // A bus that is not there: the service cannot be reached.
+        {"service not running",
+         ServiceTunnelControl(QDBusConnection(QStringLiteral("tst_language_service_no_bus"))).unreachableReason(),
+         {QStringLiteral("sudo systemctl start tavrine")}},
+#endif
+    };
+    for (const auto *language : {"de", "fr"}) {
+        for (const auto &[name, english, kept] : messages)
+            QTest::addRow("%s %s", name, language) << QString::fromLatin1(language) << english << kept;
+    }
+}
+
+void LanguageServiceTest::tunnelSideMessagesInBothLanguages()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, english);
+    QFETCH(QStringList, kept);
+    QVERIFY(!english.isEmpty());
+    LanguageService service(QLocale(QStringLiteral("en_US")));
+    service.setChoice(language);
+    const auto shown = localizedServiceMessage(english);
+    QVERIFY2(shown != english, qPrintable(english));
+    for (const auto &part : kept)
+        QVERIFY2(shown.contains(part), qPrintable(shown));
 }
 
 TAVRINE_TEST_MAIN(LanguageServiceTest, QCoreApplication)

@@ -1,9 +1,12 @@
 #include "services/language/service_messages.h"
 
+#include "services/tunnel/connection_messages.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <array>
+#include <optional>
 
 namespace tavrine {
 
@@ -18,9 +21,9 @@ struct Message
 // Contexts whose messages are marked where they are written and never hold a placeholder.
 constexpr std::array kMarkedContexts{"AccountMessages", "ApiMessages"};
 
-// What the other services say, word for word as they write it. The connection core and the kill
-// switch keep theirs in their own files; until those mark them for translation themselves, the
-// entries here carry them into the translations.
+// What the other services say, word for word as they write it, where they do not mark it
+// themselves. A text that begins like another with a placeholder comes before it: the first
+// that matches is taken.
 constexpr std::array kListedMessages{
     // The running instance, answering the command line (instance_commands.cpp, instance_server.cpp).
     Message{"InstanceMessages", QT_TRANSLATE_NOOP("InstanceMessages", "Not signed in. Open Tavrine VPN and sign in first.")},
@@ -33,18 +36,11 @@ constexpr std::array kListedMessages{
     Message{"InstanceMessages", QT_TRANSLATE_NOOP("InstanceMessages", "The tunnel did not come down in time.")},
     Message{"InstanceMessages", QT_TRANSLATE_NOOP("InstanceMessages", "The request could not be read.")},
 
-    // The connection controller, the tunnel client's driver, the tunnel's routes and the system
-    // service that runs them (vpn_service.cpp, usque_service.cpp, user_facing_error.h,
-    // tunnel_routing.cpp, connection_messages.cpp, the service's answers to its callers).
+    // The connection beyond the controller's own texts (services/tunnel/connection_messages.cpp
+    // marks those): the app's refusal without an account (vpn_service.cpp), the tunnel client's
+    // driver (usque_service.cpp, user_facing_error.h), the tunnel's routes (tunnel_routing.cpp,
+    // connection_controller.cpp).
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Create an account to connect.")},
-    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages",
-                                                    "usque.exe not found next to tavrine.exe — reinstall from the "
-                                                    "release zip")},
-    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Connection lost. Kill switch active.")},
-    Message{"ConnectionMessages",
-            QT_TRANSLATE_NOOP("ConnectionMessages", "Traffic could not be routed through the tunnel: %1")},
-    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Traffic is still blocked: %1")},
-    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Names are not resolved through the tunnel: %1")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "the tunnel's network adapter did not appear")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "usque.exe not found next to tavrine.exe")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "WARP MASQUE registration failed: %1")},
@@ -65,6 +61,10 @@ constexpr std::array kListedMessages{
             QT_TRANSLATE_NOOP("ConnectionMessages", "Another program holds the routes this tunnel needs: traffic to "
                                                     "%1 leaves through %2, not through the tunnel.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "traffic to %1 has no route into the tunnel")},
+
+    // The system service that runs the controller: the app finding it missing
+    // (service_tunnel_control.cpp), its refusals to a caller (service_object.cpp) and the reasons
+    // the system's authority gives (polkit_authority.cpp).
     Message{"ConnectionMessages",
             QT_TRANSLATE_NOOP("ConnectionMessages",
                               "The Tavrine VPN service is not running, so nothing can connect. Start it with "
@@ -72,13 +72,13 @@ constexpr std::array kListedMessages{
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "The caller could not be identified.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Not allowed: %1.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "The service is stopping.")},
-    // The connection core reports these two about the kill switch's block in its own words.
-    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Traffic is not being blocked: %1")},
     Message{"ConnectionMessages",
-            QT_TRANSLATE_NOOP("ConnectionMessages", "Another program removed the kill switch's block; it has been put "
-                                                    "back.")},
+            QT_TRANSLATE_NOOP("ConnectionMessages", "the system's authority (polkit) did not answer: %1")},
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "the system asks for authentication first")},
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "the system did not allow it")},
 
-    // The kill switch and the firewall beneath it (kill_switch_firewall.cpp, platform/*/firewall*).
+    // The kill switch and the firewall beneath it (kill_switch_firewall.cpp, platform/*/firewall*,
+    // platform/windows/wfp/block_session.cpp).
     Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "Block traffic if VPN drops")},
     Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "Not blocking: no firewall rights")},
     Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "Traffic is not being blocked: %1")},
@@ -86,15 +86,23 @@ constexpr std::array kListedMessages{
             QT_TRANSLATE_NOOP("KillSwitchMessages",
                               "Traffic was still blocked from an earlier run; the block has been lifted.")},
     Message{"KillSwitchMessages",
-            QT_TRANSLATE_NOOP("KillSwitchMessages", "Tavrine has no network-administrator rights here and its "
-                                                    "firewall helper is not installed.")},
+            QT_TRANSLATE_NOOP("KillSwitchMessages", "Tavrine has no network-administrator rights here.")},
     Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "Tavrine is not running as administrator.")},
-    Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "pkexec could not be started: %1")},
-    Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "the firewall helper did not finish")},
-    Message{"KillSwitchMessages",
-            QT_TRANSLATE_NOOP("KillSwitchMessages", "the system did not allow the firewall change")},
     Message{"KillSwitchMessages",
             QT_TRANSLATE_NOOP("KillSwitchMessages", "the Windows firewall refused the change (0x%1)")},
+    Message{"KillSwitchMessages",
+            QT_TRANSLATE_NOOP("KillSwitchMessages", "the Windows firewall could not be reached (0x%1)")},
+    Message{"KillSwitchMessages",
+            QT_TRANSLATE_NOOP("KillSwitchMessages", "the tunnel's network adapter (%1) was not found, so the block "
+                                                    "could not let the tunnel through")},
+    Message{"KillSwitchMessages",
+            QT_TRANSLATE_NOOP("KillSwitchMessages", "the Windows firewall could not identify the tunnel client %1 "
+                                                    "(0x%2), so the block could not let it through")},
+    Message{"KillSwitchMessages",
+            QT_TRANSLATE_NOOP("KillSwitchMessages", "too many routes inside %1 to keep them reachable")},
+    Message{"KillSwitchMessages",
+            QT_TRANSLATE_NOOP("KillSwitchMessages",
+                              "the tunnel's DNS could not be set: its network adapter (%1) was not found")},
     Message{"KillSwitchMessages", QT_TRANSLATE_NOOP("KillSwitchMessages", "the tunnel's DNS could not be set: %1")},
     Message{"KillSwitchMessages",
             QT_TRANSLATE_NOOP("KillSwitchMessages", "the tunnel's IPv6 DNS could not be set: %1")},
@@ -127,6 +135,29 @@ QRegularExpression patternOf(const QString &english)
                               QRegularExpression::DotMatchesEverythingOption);
 }
 
+QString localized(const QString &message, int depth);
+
+// `message` in the user's language when it is `english` (with whatever fills its placeholders);
+// nothing when it is another text.
+std::optional<QString> translatedAs(const char *context, const char *english, const QString &message, int depth)
+{
+    const auto text = QString::fromUtf8(english);
+    if (!text.contains(QLatin1Char('%'))) {
+        if (text != message)
+            return std::nullopt;
+        return QCoreApplication::translate(context, english);
+    }
+    const auto match = patternOf(text).match(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto translated = QCoreApplication::translate(context, english);
+    const auto part = [&](int i) { return localized(match.captured(i), depth + 1); };
+    // In one pass, so that a "%1" inside what fills a placeholder stays as it is.
+    if (match.lastCapturedIndex() == 2)
+        return translated.arg(part(1), part(2));
+    return translated.arg(part(1));
+}
+
 QString localized(const QString &message, int depth)
 {
     if (message.isEmpty() || depth > kMaxNesting)
@@ -138,21 +169,12 @@ QString localized(const QString &message, int depth)
             return translated;
     }
     for (const auto &entry : kListedMessages) {
-        const auto english = QString::fromUtf8(entry.english);
-        if (!english.contains(QLatin1Char('%'))) {
-            if (english == message)
-                return QCoreApplication::translate(entry.context, entry.english);
-            continue;
-        }
-        const auto match = patternOf(english).match(message);
-        if (!match.hasMatch())
-            continue;
-        const auto translated = QCoreApplication::translate(entry.context, entry.english);
-        const auto part = [&](int i) { return localized(match.captured(i), depth + 1); };
-        // In one pass, so that a "%1" inside what fills a placeholder stays as it is.
-        if (match.lastCapturedIndex() == 2)
-            return translated.arg(part(1), part(2));
-        return translated.arg(part(1));
+        if (auto translated = translatedAs(entry.context, entry.english, message, depth))
+            return *translated;
+    }
+    for (const char *english : connection_messages::templates()) {
+        if (auto translated = translatedAs(connection_messages::kContext, english, message, depth))
+            return *translated;
     }
     return message;
 }
