@@ -792,6 +792,33 @@ The connect button while connected.</extracomment>
     </message>
 </context>
 <context>
+    <name>Maintenance</name>
+    <message>
+        <source>Lift any block of Tavrine VPN in the firewall and put DNS back (the uninstaller runs this).</source>
+        <translation>Jede Sperre von Tavrine VPN in der Firewall aufheben und das DNS zurücksetzen (das Deinstallationsprogramm ruft dies auf).</translation>
+    </message>
+    <message>
+        <source>Remove every user&apos;s Launch at Login entry (the uninstaller runs this).</source>
+        <translation>Den Eintrag „Beim Anmelden starten“ aller Benutzer entfernen (das Deinstallationsprogramm ruft dies auf).</translation>
+    </message>
+    <message>
+        <source>No block of Tavrine VPN is left in the firewall.</source>
+        <translation>In der Firewall ist keine Sperre von Tavrine VPN mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>The block could not be lifted: %1</source>
+        <translation>Die Sperre konnte nicht aufgehoben werden: %1</translation>
+    </message>
+    <message>
+        <source>No Launch at Login entry of Tavrine VPN is left.</source>
+        <translation>Es ist kein Eintrag „Beim Anmelden starten“ von Tavrine VPN mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>A Launch at Login entry could not be removed.</source>
+        <translation>Ein Eintrag „Beim Anmelden starten“ konnte nicht entfernt werden.</translation>
+    </message>
+</context>
+<context>
     <name>MapCard</name>
     <message>
         <source>EXIT NODE</source>

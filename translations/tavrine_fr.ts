@@ -792,6 +792,33 @@ The connect button while connected.</extracomment>
     </message>
 </context>
 <context>
+    <name>Maintenance</name>
+    <message>
+        <source>Lift any block of Tavrine VPN in the firewall and put DNS back (the uninstaller runs this).</source>
+        <translation>Lever tout blocage de Tavrine VPN dans le pare-feu et rétablir le DNS (le programme de désinstallation l’exécute).</translation>
+    </message>
+    <message>
+        <source>Remove every user&apos;s Launch at Login entry (the uninstaller runs this).</source>
+        <translation>Supprimer l’entrée «&#xa0;Lancer à l’ouverture de session&#xa0;» de chaque utilisateur (le programme de désinstallation l’exécute).</translation>
+    </message>
+    <message>
+        <source>No block of Tavrine VPN is left in the firewall.</source>
+        <translation>Il ne reste aucun blocage de Tavrine VPN dans le pare-feu.</translation>
+    </message>
+    <message>
+        <source>The block could not be lifted: %1</source>
+        <translation>Le blocage n’a pas pu être levé&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>No Launch at Login entry of Tavrine VPN is left.</source>
+        <translation>Il ne reste aucune entrée «&#xa0;Lancer à l’ouverture de session&#xa0;» de Tavrine VPN.</translation>
+    </message>
+    <message>
+        <source>A Launch at Login entry could not be removed.</source>
+        <translation>Une entrée «&#xa0;Lancer à l’ouverture de session&#xa0;» n’a pas pu être supprimée.</translation>
+    </message>
+</context>
+<context>
     <name>MapCard</name>
     <message>
         <source>EXIT NODE</source>

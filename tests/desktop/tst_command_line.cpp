@@ -194,13 +194,19 @@ void CommandLineTest::humanOutputInTheUsersLanguage()
     QTemporaryDir empty;
     const auto plain = run({QStringLiteral("status")}, kQuickCommandMs, empty.path());
     QCOMPARE(plain.exitCode, 5);
+#ifdef Q_OS_WIN
     QCOMPARE(plain.err, QStringLiteral("tavrine: Tavrine VPN läuft nicht. Starten Sie es zuerst; Befehle wenden sich "
                                        "an die laufende App.\n"));
+#else
+    QCOMPARE(plain.err, QStringLiteral("tavrine: Der Dienst von Tavrine VPN läuft nicht. Starten Sie ihn mit "
+                                       "„sudo systemctl start tavrine“.\n"));
+#endif
     const auto usage = run({QStringLiteral("frobnicate")});
     QCOMPARE(usage.err, QStringLiteral("tavrine: unbekannter Befehl „frobnicate“\nSiehe „tavrine --help“.\n"));
     const auto help = run({QStringLiteral("--help")});
     QVERIFY2(help.out.contains(QStringLiteral("Ohne Befehl öffnet sich das Fenster")), qPrintable(help.out));
     QVERIFY(help.out.contains(QStringLiteral("  5  Tavrine VPN läuft nicht")));
+    QVERIFY2(help.out.contains(QStringLiteral("Jede Sperre von Tavrine VPN")), qPrintable(help.out));
     const auto json = run({QStringLiteral("status"), QStringLiteral("--json")}, kQuickCommandMs, empty.path());
     QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("reason")).toString(),
              QStringLiteral("not-running"));
