@@ -13,6 +13,8 @@ Item {
     property real maximumWidth: 560
     // A notice that reports a failure is shown in the error colour.
     property bool failure: false
+    // Longer texts are elided.
+    property int maximumLines: 4
     readonly property color backgroundColor: failure ? Theme.red : Theme.ink
     readonly property bool showing: _open
     readonly property string text: label.text
@@ -28,6 +30,12 @@ Item {
         host._open = true
         hideTimer.restart()
         host.displayed(message)
+    }
+
+    // Puts `message` in place of the text on screen without giving it more time (the same notice,
+    // said again in the language just chosen).
+    function replaceText(message) {
+        label.text = message
     }
 
     function hide() {
@@ -69,7 +77,7 @@ Item {
             anchors.bottomMargin: 14
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
-            maximumLineCount: 4
+            maximumLineCount: host.maximumLines
             elide: Text.ElideRight
             color: host.failure ? Theme.textOnRed : Theme.textOnInk
             font.family: Theme.sansFamily

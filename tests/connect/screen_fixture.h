@@ -150,6 +150,9 @@ struct ScreenOptions
     std::chrono::milliseconds killSwitchInterval{}; // the monitor's period; zero: the product's
     // The desktop's light or dark preference; empty: the product's reader of this session.
     std::function<std::unique_ptr<platform::SystemColourSchemeReader>()> systemColourScheme;
+    // The whole app in this test process, its controller too (the system service has tests of
+    // its own); a test that shows the service missing asks for it on a system bus of its choice.
+    TunnelHost tunnelHost = TunnelHost::inProcess;
 };
 
 // Waits for the controller to reach `state`; on failure the message names the last error.
@@ -211,8 +214,7 @@ public:
         appOptions.api.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         appOptions.api.credentialStore = &m_credentials;
         appOptions.usque = screenUsqueTiming();
-        // The whole app in this test process, its controller too (the system service has tests of its own).
-        appOptions.tunnelHost = TunnelHost::inProcess;
+        appOptions.tunnelHost = m_options.tunnelHost;
         if (m_options.killSwitchInterval.count() > 0)
             appOptions.connection.killSwitchInterval = m_options.killSwitchInterval;
         if (m_options.systemColourScheme)

@@ -1,12 +1,14 @@
 // Every screen in every language and both colour schemes, as the real window shows it at its
 // narrowest: signed out and in, connected, the picker, the Locations and Settings tabs, each
-// dialog and sheet, the Account, Devices and legal pages. In each, every text that can be seen
-// must be whole (not cut off, not wider or taller than its item, inside its box, clear of the
-// other texts), readable (WCAG contrast on the pixels drawn behind it), and, in German and
-// French, translated: a text still as it was in English counts only when it is data (a
-// location, an ID, a figure) or a word the language keeps as it is. The language and the scheme
-// are switched live, as the Settings rows do, so the test also shows they apply without a
-// restart. Screenshots: <build>/tests/l10n/screenshots/<scene>-<language>-<scheme>.png.
+// dialog and sheet, the Account, Devices and legal pages, and the Connect tab's longest
+// sentences (the system service not running, the kill switch's block outliving the tunnel). In
+// each, every text that can be seen must be whole (not cut off, not wider or taller than its
+// item, inside its box, clear of the other texts), readable (WCAG contrast on the pixels drawn
+// behind it), and, in German and French, translated: a text still as it was in English counts
+// only when it is data (a location, an ID, a figure) or a word the language keeps as it is. The
+// language and the scheme are switched live, as the Settings rows do, so the test also shows
+// they apply without a restart. Screenshots:
+// <build>/tests/l10n/screenshots/<scene>-<language>-<scheme>.png.
 
 #include "other_installation.h"
 #include "screen_fixture.h"
@@ -17,17 +19,25 @@
 #include "main/tavrine_app.h"
 #include "services/language/language_service.h"
 #include "services/core/preferences.h"
+#include "services/tunnel/connection_messages.h"
 #include "theme/app_theme.h"
 #include "theme/appearance.h"
 #include "theme/palette.h"
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace tavrine;
 using namespace tavrine::test;
 
 namespace {
+
+// The connection monitor's period in the blocked scene: the lost client is noticed at once.
+constexpr std::chrono::milliseconds kQuickMonitor{300};
 
 // The narrowest the window gets (Main.qml's minimumWidth): where longer words run out of room.
 constexpr int kNarrowestWindowWidth = 360;
@@ -74,11 +84,17 @@ private Q_SLOTS:
     void translationsAreComplete();
     void settingsRowsChooseLanguageAndScheme();
     void everyScreenInEveryLanguageAndScheme();
+    void connectTabWithoutTheService();
+    void connectTabWhileTheBlockOutlivesTheTunnel();
+    void longestNoticesOfTheTunnelSide_data();
+    void longestNoticesOfTheTunnelSide();
 
 private:
     // Shows the current screen in every language and scheme, checks it, saves it; a failure
     // names every problem of the screen at once.
     void checkScene(const QString &scene);
+    // Lists what the scenes found since the last call; true when nothing.
+    bool listProblems();
     QStringList untranslated(const QList<ShownText> &texts, const QHash<QQuickItem *, QString> &english,
                              const QString &language) const;
     bool isData(const QQuickItem *item, const QString &text) const;
@@ -94,6 +110,7 @@ private:
     void closePages();
 
     std::unique_ptr<ScreenFixture> m_screen;
+    QTemporaryDir m_noSystemBus;
     QHash<QString, TranslationCatalogue> m_catalogues;
     QStringList m_failures;
 };
@@ -101,6 +118,10 @@ private:
 void ScreensInLanguagesTest::initTestCase()
 {
     AppTheme::installFonts();
+    // A system bus that does not exist: no system service on this machine answers in place of
+    // the one a scene shows missing.
+    QVERIFY(m_noSystemBus.isValid());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_noSystemBus.filePath(QStringLiteral("bus"))));
     for (const auto &language : kLanguages.mid(1)) {
         TranslationCatalogue catalogue;
         QVERIFY2(catalogue.load(QStringLiteral(TAVRINE_TRANSLATIONS_DIR "/tavrine_%1.ts").arg(language)),
@@ -227,6 +248,13 @@ void ScreensInLanguagesTest::checkScene(const QString &scene)
     useLanguageAndScheme(kLanguages.first(), kSchemes.first());
     problems.removeDuplicates();
     m_failures += problems;
+}
+
+bool ScreensInLanguagesTest::listProblems()
+{
+    for (const auto &failure : std::as_const(m_failures))
+        qInfo("%s", qPrintable(failure));
+    return std::exchange(m_failures, {}).isEmpty();
 }
 
 bool ScreensInLanguagesTest::openPopup(const char *name, const std::function<void()> &open)
@@ -381,9 +409,81 @@ void ScreensInLanguagesTest::everyScreenInEveryLanguageAndScheme()
     checkScene(QStringLiteral("privacy"));
     closePages();
 
-    for (const auto &failure : m_failures)
-        qInfo("%s", qPrintable(failure));
-    QVERIFY2(m_failures.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above").arg(m_failures.size())));
+    QVERIFY2(listProblems(), "the problems are listed above");
+}
+
+// Without the system service nothing can connect: the tab says why under a disabled Connect.
+void ScreensInLanguagesTest::connectTabWithoutTheService()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the controller runs inside the app on Windows");
+#else
+    ScreenOptions options{Backend::Unreachable, true, {}};
+    options.tunnelHost = TunnelHost::systemService;
+    m_screen = std::make_unique<ScreenFixture>(std::move(options));
+    QVERIFY(m_screen->start());
+    m_screen->window()->resize(kNarrowestWindowWidth, kWindowHeight);
+    QVERIFY(!m_screen->vpn().controllerReachable());
+    QTRY_VERIFY(m_screen->item("systemNotice")->isVisible());
+    QVERIFY(!m_screen->item("connectButton")->isEnabled());
+    checkScene(QStringLiteral("connect-service-not-running"));
+    m_screen.reset();
+    QVERIFY2(listProblems(), "the problems are listed above");
+#endif
+}
+
+// The tunnel's client was lost and its restart failed: the block stays, and the tab says so
+// beside a Disconnect, under the notice of the lost connection.
+void ScreensInLanguagesTest::connectTabWhileTheBlockOutlivesTheTunnel()
+{
+    if (::geteuid() != 0)
+        QSKIP("the kill switch blocks only with the right to change the firewall (root; CI runs as root)");
+    m_screen = std::make_unique<ScreenFixture>(ScreenOptions{Backend::Unreachable, true, {}, {}, {}, kQuickMonitor});
+    QVERIFY(m_screen->start());
+    m_screen->window()->resize(kNarrowestWindowWidth, kWindowHeight);
+    auto &vpn = m_screen->vpn();
+    vpn.connectTunnel();
+    TRY_STATE(*m_screen, VPNState::connected, kConnectMs);
+    qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // the restarted client ends at once
+    const auto restore = qScopeGuard([] { qunsetenv("USQUE_STANDIN_EXIT_AFTER_MS"); });
+    ::kill(pid_t(m_screen->clientPids().constLast()), SIGKILL);
+    TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
+    QVERIFY(vpn.blocking());
+    QTRY_VERIFY(m_screen->item("blockedCard")->isVisible());
+    checkScene(QStringLiteral("connect-blocked"));
+    m_screen.reset();
+    QVERIFY2(listProblems(), "the problems are listed above");
+}
+
+void ScreensInLanguagesTest::longestNoticesOfTheTunnelSide_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addRow("notice-block-put-back") << connection_messages::blockRestored();
+    QTest::addRow("notice-routes-held")
+        << QStringLiteral("Another program holds the routes this tunnel needs: traffic to 192.0.2.1 leaves through "
+                          "wlan0, not through the tunnel.");
+    QTest::addRow("notice-no-cgroup-v2")
+        << QStringLiteral("This system has no cgroup v2 hierarchy, so while traffic is blocked the VPN server's address "
+                          "stays reachable for every program on this computer, not only for the tunnel client. "
+                          "Everything else is blocked.");
+}
+
+// What the controller tells once, in the window's notice: whole in every language. The notice is
+// raised through the account service's, which the window shows in the same place, the same way.
+void ScreensInLanguagesTest::longestNoticesOfTheTunnelSide()
+{
+    QFETCH(QString, message);
+    if (!m_screen) {
+        m_screen = std::make_unique<ScreenFixture>(ScreenOptions{Backend::Unreachable, true, {}});
+        QVERIFY(m_screen->start());
+        m_screen->window()->resize(kNarrowestWindowWidth, kWindowHeight);
+    }
+    auto *notice = m_screen->object("errorNotice");
+    QVERIFY(notice);
+    Q_EMIT m_screen->account().noticeRaised(message);
+    QTRY_VERIFY(notice->property("showing").toBool());
+    checkScene(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY2(listProblems(), "the problems are listed above");
 }
 
 TAVRINE_TEST_MAIN(ScreensInLanguagesTest, QApplication)
