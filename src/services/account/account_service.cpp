@@ -19,7 +19,7 @@ const QString kUserAccountKey = QStringLiteral("user_account");
 const QString kPinSetupKey = QStringLiteral("pin_setup_complete");
 
 // The messages stay in English here (and in the log); the screens show them in the user's
-// language (services/service_messages.h).
+// language (services/language/service_messages.h).
 const QString kPinFormatMessage = QStringLiteral(QT_TRANSLATE_NOOP("AccountMessages", "PIN must be exactly 4 digits"));
 const QString kTooManyAttemptsMessage = QStringLiteral(
     QT_TRANSLATE_NOOP("AccountMessages", "Too many attempts. Please wait a few minutes and try again."));

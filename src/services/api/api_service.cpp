@@ -20,7 +20,7 @@
 namespace tavrine {
 
 // In English, like every message of the services (the log reads the same everywhere); a screen
-// shows them in the user's language (services/service_messages.h).
+// shows them in the user's language (services/language/service_messages.h).
 const QString ApiService::kUnreachableMessage = QStringLiteral(QT_TRANSLATE_NOOP(
     "ApiMessages", "Cannot reach Tavrine servers. The network may be blocking this route — retry in a moment."));
 const QString ApiService::kTimeoutMessage =
