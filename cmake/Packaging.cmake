@@ -1,10 +1,13 @@
 # Install layout and packages.
 #
-#   Windows: bin/tavrine.exe, the Qt runtime that windeployqt puts beside it, the other
-#            libraries it loads (QCoro, QtKeychain, when built as DLLs), bin/usque.exe, where
-#            the tunnel-client driver looks first (the folder of the running program), and
-#            bin/wintun.dll, which usque.exe loads from its own folder, with the Wintun licence
-#            in licenses/. `cpack` makes Tavrine-Windows.zip.
+#   Windows: bin/tavrine.exe with everything it loads beside it by an explicit list (the Qt
+#            runtime, QML modules, the MinGW-w64 runtime, QtKeychain: WindowsRuntime.cmake),
+#            bin/usque.exe, where the tunnel-client driver looks first (the folder of the
+#            running program), and bin/wintun.dll, which usque.exe loads from its own folder;
+#            licenses/ with the licence of everything shipped. tavrine.exe is signed when a
+#            certificate is given (WindowsSigning.cmake). The `windows_package` target makes
+#            Tavrine-Windows.zip and the installer from that tree (WindowsInstaller.cmake);
+#            `cpack` makes the same zip.
 #   Linux:   bin/tavrine, the desktop entry, AppStream metainfo and icons under share/
 #            (LinuxDesktop.cmake); the Qt runtime comes from the system's packages.
 #            `cpack` makes Tavrine-Linux.tar.gz and tavrine_<version>_amd64.deb
@@ -38,11 +41,13 @@ if(WIN32)
     set(TAVRINE_WINTUN_SHA256 "" CACHE STRING "SHA-256 of TAVRINE_WINTUN_DLL (64 hex digits)")
     set(TAVRINE_WINTUN_LICENSE "" CACHE FILEPATH
         "LICENSE.txt of the same Wintun release, shipped as licenses/wintun-LICENSE.txt")
+    set(TAVRINE_USQUE_LICENSE "" CACHE FILEPATH
+        "The licence of the tunnel client TAVRINE_USQUE_EXE, shipped as licenses/usque-LICENSE.txt")
     if(TAVRINE_USQUE_EXE OR TAVRINE_WINTUN_DLL)
-        if(NOT TAVRINE_USQUE_EXE OR NOT TAVRINE_WINTUN_DLL OR NOT TAVRINE_WINTUN_LICENSE)
-            message(FATAL_ERROR "TAVRINE_USQUE_EXE, TAVRINE_WINTUN_DLL and TAVRINE_WINTUN_LICENSE go together: "
-                                "the client cannot make its tunnel without wintun.dll beside it, and the "
-                                "library ships with its licence")
+        if(NOT TAVRINE_USQUE_EXE OR NOT TAVRINE_WINTUN_DLL OR NOT TAVRINE_WINTUN_LICENSE OR NOT TAVRINE_USQUE_LICENSE)
+            message(FATAL_ERROR "TAVRINE_USQUE_EXE, TAVRINE_USQUE_LICENSE, TAVRINE_WINTUN_DLL and "
+                                "TAVRINE_WINTUN_LICENSE go together: the client cannot make its tunnel without "
+                                "wintun.dll beside it, and each ships with its licence")
         endif()
         foreach(_pinned USQUE_EXE:USQUE_SHA256:usque.exe WINTUN_DLL:WINTUN_SHA256:wintun.dll)
             string(REPLACE ":" ";" _pinned "${_pinned}")
@@ -88,55 +93,23 @@ if(WIN32)
                 message(STATUS \"${_name}: SHA-256 ${_hash}, as pinned\")
             " COMPONENT Tavrine)
         endforeach()
-        if(NOT EXISTS "${TAVRINE_WINTUN_LICENSE}")
-            message(FATAL_ERROR "TAVRINE_WINTUN_LICENSE: ${TAVRINE_WINTUN_LICENSE} does not exist")
-        endif()
-        install(FILES "${TAVRINE_WINTUN_LICENSE}" DESTINATION licenses RENAME wintun-LICENSE.txt COMPONENT Tavrine)
+        foreach(_license WINTUN_LICENSE:wintun USQUE_LICENSE:usque)
+            string(REPLACE ":" ";" _license "${_license}")
+            list(GET _license 0 _setting)
+            list(GET _license 1 _name)
+            if(NOT EXISTS "${TAVRINE_${_setting}}")
+                message(FATAL_ERROR "TAVRINE_${_setting}: ${TAVRINE_${_setting}} does not exist")
+            endif()
+            install(FILES "${TAVRINE_${_setting}}" DESTINATION licenses RENAME ${_name}-LICENSE.txt COMPONENT Tavrine)
+        endforeach()
     else()
         message(STATUS "TAVRINE_USQUE_EXE not set: packages will not contain usque.exe nor wintun.dll")
     endif()
 
-    # Libraries from outside Qt that windeployqt does not know about.
-    foreach(_library QCoro6::Core QCoro6::Network Qt6Keychain::Qt6Keychain)
-        get_target_property(_real_target ${_library} ALIASED_TARGET)
-        if(NOT _real_target)
-            set(_real_target ${_library})
-        endif()
-        get_target_property(_type ${_real_target} TYPE)
-        if(_type STREQUAL "SHARED_LIBRARY")
-            install(IMPORTED_RUNTIME_ARTIFACTS ${_real_target} RUNTIME DESTINATION bin COMPONENT Tavrine)
-        endif()
-    endforeach()
-
-    # Qt 6.4 has no qt_generate_deploy_qml_app_script (6.5): run windeployqt on the installed
-    # program ourselves. --qmldir lets it find the QML modules our QML imports.
-    find_program(TAVRINE_WINDEPLOYQT windeployqt
-        HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${Qt6_DIR}/../../../bin"
-        DOC "Qt's windeployqt.exe, run at install time")
-    if(NOT TAVRINE_WINDEPLOYQT)
-        message(WARNING "windeployqt not found: an install or package will lack the Qt runtime. "
-                        "Set TAVRINE_WINDEPLOYQT to <Qt>/bin/windeployqt.exe.")
-    else()
-        install(CODE "
-            set(_program \"\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:tavrine>\")
-            if(DEFINED ENV{DESTDIR})
-                set(_program \"\$ENV{DESTDIR}\${_program}\")
-            endif()
-            message(STATUS \"Deploying the Qt runtime beside \${_program}\")
-            execute_process(
-                COMMAND \"${TAVRINE_WINDEPLOYQT}\"
-                        $<IF:$<CONFIG:Debug>,--debug,--release>
-                        --qmldir \"${PROJECT_SOURCE_DIR}/src\"
-                        --compiler-runtime
-                        --no-translations
-                        --force
-                        \"\${_program}\"
-                RESULT_VARIABLE _result)
-            if(NOT _result EQUAL 0)
-                message(FATAL_ERROR \"windeployqt failed (\${_result})\")
-            endif()
-        " COMPONENT Tavrine)
-    endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsRuntime.cmake)
+    # After everything is in place: the signature covers the program as it ships.
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsSigning.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME "Tavrine")

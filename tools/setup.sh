@@ -15,6 +15,7 @@ packages=(
     qml6-module-qtqml qml6-module-qtqml-models
     libsecret-1-0 libsecret-tools gnome-keyring dbus
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 iproute2 libnftables-dev
+    nsis osslsigncode xvfb xdotool unzip qt6-shader-baker
     ccache clang-14 libfuzzer-14-dev
     dpkg-dev desktop-file-utils appstream lintian
     polkitd python3-dbusmock nftables

@@ -1,7 +1,8 @@
 # Runs the Windows packaging rules (cmake/Packaging.cmake) on Linux through the stand-alone
-# project in package_dry_run/, then checks Tavrine-Windows.zip, the windeployqt call, the
-# pinned hashes of usque.exe and wintun.dll, and the Windows resources (the application
-# manifest above all) as windres compiles and mingw-w64 links them.
+# project in package_dry_run/, then checks that Tavrine-Windows.zip holds exactly the runtime
+# the explicit lists name (from a Qt prefix of stand-ins) with every licence, the pinned
+# hashes of usque.exe and wintun.dll, and the Windows resources (the application manifest
+# above all) as windres compiles and mingw-w64 links them.
 # cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<scratch> -DCPACK=<cpack> -DGENERATOR=<generator>
 #       -DWINDRES=<mingw windres> -DMINGW_CXX=<mingw g++> -DVERSION=<x.y.z> -DBUILD_NUMBER=<n>
 #       -P package_windows_dry_run.cmake
@@ -17,14 +18,49 @@ file(WRITE "${_supplied}/wintun.dll" "the Wintun library supplied for packaging\
 file(WRITE "${_supplied}/LICENSE.txt" "the Wintun licence\n")
 file(SHA256 "${_supplied}/usque.exe" _client_hash)
 file(SHA256 "${_supplied}/wintun.dll" _wintun_hash)
-# Records how it was called and leaves one Qt library beside the program, as windeployqt would.
-set(_deploy_log "${WORK_DIR}/windeployqt.log")
-file(WRITE "${_supplied}/windeployqt" "#!/bin/sh
-printf '%s\\n' \"$@\" >'${_deploy_log}'
-for program; do :; done
-: >\"\${program%/*}/Qt6Core.dll\"
-")
-file(CHMOD "${_supplied}/windeployqt" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE "${_supplied}/usque-LICENSE" "the client's licence\n")
+file(WRITE "${_supplied}/fonts-OFL.txt" "the fonts' licence\n")
+
+# A Windows Qt prefix of stand-ins, holding what cmake/WindowsRuntime.cmake copies: one empty
+# file for each library, plugin and QML module it names, and the toolchain's licences.
+set(_qt "${_supplied}/qt")
+set(_qt_libraries Core Gui Network OpenGL Widgets Qml QmlModels QmlWorkerScript Quick QuickLayouts QuickTemplates2
+    QuickControls2 QuickControls2Impl)
+set(_qt_plugins platforms/qwindows platforms/qoffscreen tls/qschannelbackend styles/qwindowsvistastyle)
+set(_qml_modules QtQml QtQml/Models QtQml/WorkerScript QtQuick QtQuick/Window QtQuick/Layouts QtQuick/Templates
+    QtQuick/Controls QtQuick/Controls/impl QtQuick/Controls/Basic QtQuick/Controls/Basic/impl)
+set(_runtime_files)
+foreach(_library IN LISTS _qt_libraries)
+    file(WRITE "${_qt}/bin/Qt6${_library}.dll" "")
+    list(APPEND _runtime_files bin/Qt6${_library}.dll)
+endforeach()
+foreach(_plugin IN LISTS _qt_plugins)
+    file(WRITE "${_qt}/plugins/${_plugin}.dll" "")
+    list(APPEND _runtime_files bin/${_plugin}.dll)
+endforeach()
+foreach(_module IN LISTS _qml_modules)
+    string(REPLACE "/" "_" _plugin "${_module}")
+    file(WRITE "${_qt}/qml/${_module}/qmldir" "")
+    file(WRITE "${_qt}/qml/${_module}/${_plugin}plugin.dll" "")
+    file(WRITE "${_qt}/qml/${_module}/${_plugin}.qmltypes" "") # for tools only: not shipped
+    list(APPEND _runtime_files bin/qml/${_module}/qmldir bin/qml/${_module}/${_plugin}plugin.dll)
+endforeach()
+file(WRITE "${_qt}/share/licenses/qt/README.txt" "")
+file(WRITE "${_qt}/share/licenses/qcoro/LICENSE.txt" "")
+set(_mingw_runtime)
+foreach(_library libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    file(WRITE "${_supplied}/mingw/${_library}" "")
+    list(APPEND _mingw_runtime "${_supplied}/mingw/${_library}")
+    list(APPEND _runtime_files bin/${_library})
+endforeach()
+# Lists inside one argument keep their separators escaped.
+string(REPLACE ";" "\\;" _mingw_runtime_setting "${_mingw_runtime}")
+set(_mingw_licenses_setting "${_supplied}/mingw-doc/gcc-mingw-w64-base/copyright\\;${_supplied}/mingw-doc/mingw-w64-common/copyright")
+file(WRITE "${_supplied}/mingw-doc/gcc-mingw-w64-base/copyright" "")
+file(WRITE "${_supplied}/mingw-doc/mingw-w64-common/copyright" "")
+list(APPEND _runtime_files licenses/qt/README.txt licenses/qcoro/LICENSE.txt
+     licenses/mingw-w64-runtime/gcc-mingw-w64-base.txt licenses/mingw-w64-runtime/mingw-w64-common.txt
+     licenses/fonts/fonts-OFL.txt licenses/usque-LICENSE.txt)
 
 set(_build "${WORK_DIR}/build")
 foreach(_step configure build)
@@ -36,7 +72,11 @@ foreach(_step configure build)
             -DTAVRINE_WINTUN_DLL=${_supplied}/wintun.dll
             -DTAVRINE_WINTUN_SHA256=${_wintun_hash}
             -DTAVRINE_WINTUN_LICENSE=${_supplied}/LICENSE.txt
-            -DTAVRINE_WINDEPLOYQT=${_supplied}/windeployqt
+            -DTAVRINE_USQUE_LICENSE=${_supplied}/usque-LICENSE
+            -DTAVRINE_WINDOWS_QT_PREFIX=${_qt}
+            "-DTAVRINE_MINGW_RUNTIME=${_mingw_runtime_setting}"
+            "-DTAVRINE_MINGW_RUNTIME_LICENSES=${_mingw_licenses_setting}"
+            -DTAVRINE_DRY_RUN_FONT_LICENSE=${_supplied}/fonts-OFL.txt
             -DCMAKE_BUILD_TYPE=Release)
     else()
         set(_command "${CMAKE_COMMAND}" --build "${_build}")
@@ -51,16 +91,8 @@ set(BUILD_DIR "${_build}")
 set(WORK_DIR "${WORK_DIR}/package")
 set(PACKAGE Tavrine-Windows)
 set(ARCHIVE_SUFFIX .zip)
-set(EXPECTED bin/tavrine.exe bin/usque.exe bin/wintun.dll bin/Qt6Core.dll licenses/wintun-LICENSE.txt)
+set(EXPECTED bin/tavrine.exe bin/usque.exe bin/wintun.dll licenses/wintun-LICENSE.txt ${_runtime_files})
 include("${CMAKE_CURRENT_LIST_DIR}/check_package.cmake")
-
-file(STRINGS "${_deploy_log}" _deploy_arguments)
-set(_expected_arguments --release --qmldir "${SOURCE_DIR}/tests/windows/package_dry_run/src"
-    --compiler-runtime --no-translations --force
-    "${WORK_DIR}/_CPack_Packages/Linux/ZIP/Tavrine-Windows/bin/tavrine.exe")
-if(NOT _deploy_arguments STREQUAL _expected_arguments)
-    message(FATAL_ERROR "windeployqt was called with\n  ${_deploy_arguments}\nexpected\n  ${_expected_arguments}")
-endif()
 
 # The usque.exe in the package is the one supplied, not anything the build made.
 file(ARCHIVE_EXTRACT INPUT "${WORK_DIR}/Tavrine-Windows.zip" DESTINATION "${WORK_DIR}/unpacked")
@@ -68,7 +100,6 @@ file(READ "${WORK_DIR}/unpacked/Tavrine-Windows/bin/usque.exe" _packaged_client)
 if(NOT _packaged_client STREQUAL _client_text)
     message(FATAL_ERROR "bin/usque.exe in the package is not the supplied TAVRINE_USQUE_EXE")
 endif()
-message(STATUS "windeployqt: ${_deploy_arguments}")
 
 # --- The pins hold at package time ------------------------------------------------------------
 set(_package_dir "${WORK_DIR}")

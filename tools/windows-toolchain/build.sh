@@ -6,7 +6,9 @@
 #
 # Only what the app uses is built, release, without debug info, through ccache. Each module
 # stamps itself when installed, so a rerun continues where an interrupted one stopped. The
-# result is cached by version outside the tree:
+# prefix also gets nlohmann/json's headers (Debian's, the same version) and the licence texts
+# of everything in it (share/licenses), which the packages ship. The result is cached by
+# version outside the tree:
 #   ${TAVRINE_WINDOWS_TOOLCHAIN_CACHE:-~/.cache/tavrine/windows-toolchain}/<toolchain id>/prefix
 # tools/windows-toolchain/prefix.sh prints that folder; the Windows build reads it from there.
 #
@@ -127,6 +129,59 @@ module qcoro qcoro-0.8.0.tar.xz \
 module qtkeychain qtkeychain-0.13.2.tar.xz \
     -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF \
     -DUSE_CREDENTIAL_STORE=ON -DBUILD_SHARED_LIBS=ON
+
+# nlohmann/json: header-only, the same 3.11.2 as Debian's package, copied from there with its
+# CMake package files (which find the headers relative to themselves): the Windows build may
+# not search /usr/include, where Linux's headers are.
+if [ ! -f "$work/stamps/nlohmann-json.done" ]; then
+    mkdir -p "$prefix/include" "$prefix/share/cmake" "$prefix/share/licenses/nlohmann-json"
+    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    cp /usr/share/doc/nlohmann-json3-dev/copyright "$prefix/share/licenses/nlohmann-json/copyright.txt"
+    echo 0 >"$work/stamps/nlohmann-json.done"
+    log "nlohmann-json: copied from Debian's nlohmann-json3-dev"
+fi
+
+# The licence texts of all of it, for the packages that ship it: each module's own, and for
+# Qt the third-party code inside it, as its qt_attribution.json files name it.
+copy_attributions() {
+    local source_dir=$1 dest=$2 attribution folder name
+    while IFS= read -r attribution; do
+        folder=$(dirname "$attribution")
+        mkdir -p "$dest/${folder#"$source_dir"/}"
+        cp "$attribution" "$dest/${folder#"$source_dir"/}/"
+        # Some name no licence file (public domain code): nothing to copy for those.
+        { grep -o '"LicenseFiles\?"[^]]*' "$attribution" || true; } | { grep -o '"[^"]*"' || true; } |
+            { grep -v '"LicenseFiles\?"' || true; } | tr -d '"' |
+            while IFS= read -r name; do
+                [ -f "$folder/$name" ] && cp "$folder/$name" "$dest/${folder#"$source_dir"/}/" || true
+            done
+    done < <(find "$source_dir/src" -name qt_attribution.json | sort)
+}
+if [ ! -f "$work/stamps/licenses.done" ]; then
+    licenses="$prefix/share/licenses"
+    for entry in qtbase:qtbase-everywhere-src-6.4.2+dfsg.tar.xz qtdeclarative:qtdeclarative-everywhere-src-6.4.2.tar.xz; do
+        module=${entry%%:*}
+        source_dir=$(unpack "${entry#*:}")
+        mkdir -p "$licenses/qt/$module"
+        cp "$source_dir"/LICENSES/LGPL-3.0-only.txt "$source_dir"/LICENSES/GPL-3.0-only.txt "$licenses/qt/$module/"
+        copy_attributions "$source_dir" "$licenses/qt/$module/third-party"
+    done
+    cat >"$licenses/qt/README.txt" <<'NOTE'
+Qt 6.4.2 (Qt Base, Qt Declarative) is used under the GNU Lesser General Public License v3
+(LGPL-3.0-only.txt, with the GPL v3 it builds on), as unmodified libraries loaded at run time
+(Qt6*.dll, the plugins under platforms/, tls/, styles/ and the QML modules under qml/), which
+may be replaced by other builds of the same version. Its source code is the Qt 6.4.2 release,
+https://download.qt.io/archive/qt/6.4/6.4.2/submodules/ (qtbase-everywhere-src-6.4.2,
+qtdeclarative-everywhere-src-6.4.2). Third-party code inside Qt is listed under
+<module>/third-party with its own licence.
+NOTE
+    mkdir -p "$licenses/qcoro" "$licenses/qtkeychain"
+    cp "$(unpack qcoro-0.8.0.tar.xz)/LICENSE" "$licenses/qcoro/LICENSE.txt"
+    cp "$(unpack qtkeychain-0.13.2.tar.xz)/COPYING" "$licenses/qtkeychain/COPYING.txt"
+    echo 0 >"$work/stamps/licenses.done"
+    log "licences collected in $licenses"
+fi
 
 total=0
 for stamp in "$work"/stamps/*.done; do total=$((total + $(cat "$stamp"))); done

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks for the Windows toolchain and the Windows
+# package (tools/windows-toolchain/build.sh, tools/windows-package.sh): mingw-w64 (g++ 12,
+# POSIX threads), Debian's host Qt tools of the same version as the Windows Qt (moc, rcc, qsb,
+# qmlcachegen, ...), NSIS for the installer and osslsigncode for the signatures. Safe to run
+# again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build ccache pkg-config openssl ca-certificates npm
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-shader-baker
+    nlohmann-json3-dev
+    nsis osslsigncode
+)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
