@@ -20,7 +20,7 @@ packages=(
     dpkg-dev desktop-file-utils appstream lintian
     polkitd python3-dbusmock nftables
     qt6-l10n-tools qt6-tools-dev
-    xvfb xauth at-spi2-core python3-pyatspi xdotool
+    xauth at-spi2-core python3-pyatspi
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
