@@ -12,7 +12,7 @@
 #
 # Left out here, because they check the plain build or measure it rather than run our code:
 # the QML ahead-of-time compilation (the engine compiles the same files at run time), the
-# Windows syntax check, the package tests and the benchmarks.
+# Windows checks and builds (label windows), the package tests and the benchmarks.
 #
 # Usage: run-sanitized-tests.sh [extra ctest arguments]
 set -euo pipefail
@@ -20,8 +20,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAVRINE_ASAN_BUILD_DIR:-"$root/build-asan"}
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all"
 areas=${TAVRINE_SANITIZED_AREAS-driver;controller;account;platform}
-# Tests that check the plain build or measure it (see above).
-left_out=(-LE 'packaging|benchmark' -E '^windows_syntax_check$')
+# Tests that check the plain build or measure it (see above), and the Windows build, which
+# shares nothing with this one but the sources.
+left_out=(-LE 'packaging|benchmark|windows')
 
 source "$root/tools/compiler-cache.sh"
 # -O1 and line tables only: fast enough to run the suite, enough for a readable stack. A unity

@@ -284,6 +284,10 @@ Exit-Codes eines Befehls:
         <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
         <translation>Der Dienst von Tavrine VPN läuft nicht. Starten Sie ihn mit „sudo systemctl start tavrine“.</translation>
     </message>
+    <message>
+        <source>Hold the tunnel in this process instead of asking the system service.</source>
+        <translation>Den Tunnel in diesem Prozess halten, statt den Systemdienst zu fragen.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectTab</name>

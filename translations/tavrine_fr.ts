@@ -284,6 +284,10 @@ Codes de sortie d’une commande&#xa0;:
         <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
         <translation>Le service Tavrine VPN n’est pas lancé. Démarrez-le avec «&#xa0;sudo systemctl start tavrine&#xa0;».</translation>
     </message>
+    <message>
+        <source>Hold the tunnel in this process instead of asking the system service.</source>
+        <translation>Garder le tunnel dans ce processus au lieu de le demander au service système.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectTab</name>

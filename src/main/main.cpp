@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdio>
+
 Q_IMPORT_QML_PLUGIN(TavrinePlugin)
 
 namespace {
@@ -41,6 +43,21 @@ bool asksOnlyForInformation(int argc, char *argv[])
     return false;
 }
 
+// Printed here rather than by the parser: on Windows, Qt shows the answer in a message box
+// whenever the program has no console of its own, even when its output is redirected.
+int answerInformation(QCommandLineParser &parser)
+{
+    if (!parser.parse(QCoreApplication::arguments()) || parser.isSet(QStringLiteral("help-all")))
+        parser.process(QCoreApplication::arguments()); // the parser's own errors and the Qt options
+    const auto text = parser.isSet(QStringLiteral("version"))
+                          ? QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                         QCoreApplication::applicationVersion())
+                          : parser.helpText();
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,8 +69,7 @@ int main(int argc, char *argv[])
         tavrine::application_options::nameApplication();
         const tavrine::LanguageService language;
         tavrine::application_options::describe(parser);
-        parser.process(application); // prints and exits
-        return 0;
+        return answerInformation(parser);
     }
 
     QStringList arguments;
@@ -100,7 +116,12 @@ int main(int argc, char *argv[])
     // The first frame needs no TLS: the start-up requests wait until it is on screen (or, for a
     // window that starts hidden, until kLongestTlsHoldMs have passed).
     tavrine::TlsTrust::holdBuilds();
-    tavrine::TavrineApp root;
+    tavrine::TavrineAppOptions options;
+#ifndef Q_OS_WIN
+    if (parser.isSet(tavrine::application_options::kTunnelInProcess))
+        options.tunnelHost = tavrine::TunnelHost::inProcess;
+#endif
+    tavrine::TavrineApp root(nullptr, std::move(options));
     if (!root.show(!parser.isSet(tavrine::application_options::kMinimized)))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst());

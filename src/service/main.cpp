@@ -11,6 +11,7 @@
 // takes them over again, so a restart of the service changes nothing on the network.
 
 #include "build_settings.h"
+#include "service/identity_takeover.h"
 #include "service/protocol/service_protocol.h"
 #include "service/polkit_authority.h"
 #include "service/service_object.h"
@@ -125,6 +126,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     tavrine::ServiceObject object(&controller, bus);
+    object.setBeforeConnect([&client](uint callerUid) {
+        // A desktop user's identity from before the service; root has none of its own to bring.
+        if (callerUid != 0 && !client.hasIdentity())
+            tavrine::takeOverIdentity(callerUid, client.configPath());
+    });
     if (!object.publish())
         return 1;
 

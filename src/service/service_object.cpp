@@ -205,11 +205,14 @@ QCoro::Task<> ServiceObject::carryOut(QDBusMessage call, Request request, QStrin
                                          QStringLiteral("Not allowed: %1.").arg(allowed.reason)));
         co_return;
     }
-    qCInfo(lcService).noquote() << action << "for uid" << uid.arguments().constFirst().toUInt();
+    const auto callerUid = uid.arguments().constFirst().toUInt();
+    qCInfo(lcService).noquote() << action << "for uid" << callerUid;
     if (!m_controller) {
         m_bus.send(call.createErrorReply(QString::fromLatin1(kFailedError), QStringLiteral("The service is stopping.")));
         co_return;
     }
+    if ((request == Request::connect || request == Request::switchTo) && m_beforeConnect)
+        m_beforeConnect(callerUid);
     switch (request) {
     case Request::connect:
         co_await m_controller->connect(location);

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 
 namespace tavrine {
 
@@ -39,6 +41,9 @@ class ServiceObject : public QObject, protected QDBusContext
 
 public:
     ServiceObject(ConnectionController *controller, QDBusConnection bus, QObject *parent = nullptr);
+
+    // Runs before a connect that a caller of this user id was allowed, before the tunnel starts.
+    void setBeforeConnect(std::function<void(uint callerUid)> beforeConnect) { m_beforeConnect = std::move(beforeConnect); }
 
     // Registers the object and takes the bus name. False (with the reason logged) when either fails.
     bool publish();
@@ -78,6 +83,7 @@ private:
     QPointer<ConnectionController> m_controller;
     QDBusConnection m_bus;
     PolkitAuthority m_authority;
+    std::function<void(uint callerUid)> m_beforeConnect;
 };
 
 } // namespace tavrine

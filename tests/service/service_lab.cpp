@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,6 +315,12 @@ user_account="{\"accountId\":\"1234567890123456\",\"deviceIds\":[\"d1\"],\"creat
 )");
     file.close();
     return run(QStringLiteral("/usr/bin/chown"), {m_user, path}).isEmpty();
+}
+
+bool ServiceLab::giveToUser(const QString &path) const
+{
+    const auto *user = ::getpwnam(m_user.toLocal8Bit().constData());
+    return user && ::lchown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) == 0;
 }
 
 } // namespace tavrine::test

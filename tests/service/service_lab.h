@@ -72,6 +72,12 @@ public:
     // Writes the ordinary user's stored account, as the window keeps it after a sign-in.
     bool signInUser();
     const QString &userName() const { return m_user; }
+    // The ordinary user's home folder, theirs to write.
+    QString userHome() const { return m_folder.filePath(QStringLiteral("home")); }
+    // The tunnel client's identity as the service keeps it.
+    QString serviceIdentityPath() const { return m_folder.filePath(QStringLiteral("state/Tavrine/usque.json")); }
+    // Makes the file or folder the ordinary user's.
+    bool giveToUser(const QString &path) const;
     QString busAddress() const { return m_busAddress; }
     // Where a caller may connect without the bus knowing its user (loopback TCP, anonymous).
     QString anonymousAddress() const { return m_anonymousAddress; }

@@ -10,7 +10,9 @@
 //    and its next start owns the tunnel and the block again; stopped and started while
 //    disconnected, it starts disconnected with no block;
 //  - after the machine went down with the block up (the rules gone with it), the next start
-//    puts the block up again before anyone connects.
+//    puts the block up again before anyone connects;
+//  - the identity the app registered before the service is taken over from the user's folder,
+//    only from a file of that user's.
 
 #include "leak_checks.h"
 #include "network_lab.h"
@@ -28,6 +30,8 @@
 #include "services/connection/vpn_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -268,6 +272,59 @@ private Q_SLOTS:
         const auto disconnected = m_lab->commandLine({QStringLiteral("disconnect")});
         QVERIFY2(disconnected.exitCode == 0, qPrintable(disconnected.standardError));
         expectDisconnectedAndOpen();
+    }
+
+    // An identity the app registered before the service, in the user's data folder, is taken
+    // over at the user's first connect; anything there that is not a file of that user holding
+    // one is left alone, and the service registers anew.
+    void identityFromBeforeTheServiceTakenOver_data()
+    {
+        QTest::addColumn<QString>("placed");
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("the user's own file") << QStringLiteral("own file") << true;
+        QTest::newRow("a link to the user's file") << QStringLiteral("link") << false;
+        QTest::newRow("a file of another user") << QStringLiteral("root's file") << false;
+        QTest::newRow("a file without a key") << QStringLiteral("no key") << false;
+    }
+
+    void identityFromBeforeTheServiceTakenOver()
+    {
+        QFETCH(QString, placed);
+        QFETCH(bool, takenOver);
+        const QByteArray identity = R"({"private_key":"a2V5IGZyb20gYmVmb3JlIHRoZSBzZXJ2aWNl","endpoint_v4":"192.0.2.1"})";
+        const auto folder = m_lab->userHome() + QStringLiteral("/.local/share/Tavrine");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(m_lab->giveToUser(folder));
+        const auto userFile = folder + QStringLiteral("/usque.json");
+        const auto write = [](const QString &path, const QByteArray &contents) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+        };
+        if (placed == QLatin1String("link")) {
+            QVERIFY(write(folder + QStringLiteral("/elsewhere.json"), identity));
+            QVERIFY(m_lab->giveToUser(folder + QStringLiteral("/elsewhere.json")));
+            QVERIFY(QFile::link(folder + QStringLiteral("/elsewhere.json"), userFile));
+            QVERIFY(m_lab->giveToUser(userFile));
+        } else {
+            QVERIFY(write(userFile, placed == QLatin1String("no key") ? QByteArray(R"({"endpoint_v4":"192.0.2.1"})") : identity));
+            if (placed != QLatin1String("root's file"))
+                QVERIFY(m_lab->giveToUser(userFile));
+        }
+        QFile::remove(m_lab->serviceIdentityPath()); // a service that has none of its own yet
+
+        QVERIFY(m_lab->allowActions(kEveryAction));
+        const auto connected = m_lab->commandLine({QStringLiteral("connect"), kLocation});
+        QVERIFY2(connected.exitCode == 0, qPrintable(connected.standardError));
+        QFile kept(m_lab->serviceIdentityPath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll() == identity, takenOver);
+        // The key is the service's alone: its folder is closed to everyone else, and a copy it
+        // took over is its owner's only.
+        const QFileInfo folderOfKept(QFileInfo(kept).absolutePath());
+        QCOMPARE(folderOfKept.permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther), QFileDevice::Permissions{});
+        if (takenOver)
+            QCOMPARE(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+        QVERIFY(QDir(folder).removeRecursively());
     }
 
     // Killed while connected: the block stands (fail closed) and the client runs on; the next

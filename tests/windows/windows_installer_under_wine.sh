@@ -66,9 +66,11 @@ check "Add/Remove Programs: DisplayVersion ${version#* }" test "$(registry_value
 check "Add/Remove Programs: Publisher $(registry_value Publisher)" test -n "$(registry_value Publisher)"
 check "Add/Remove Programs: UninstallString" test -n "$(registry_value UninstallString)"
 
+# The usage line names the program as it was started, which differs by system: left out.
+program_named_as_started='s/^Usage: .* \[options\]/Usage: tavrine [options]/'
 for question in --version --help; do
-    windows_answer "$question" >"$session_dir/windows$question"
-    "$linux_app" "$question" >"$session_dir/linux$question" 2>&1
+    windows_answer "$question" | sed "$program_named_as_started" >"$session_dir/windows$question"
+    "$linux_app" "$question" 2>&1 | sed "$program_named_as_started" >"$session_dir/linux$question"
     if diff -u "$session_dir/linux$question" "$session_dir/windows$question"; then
         ok "tavrine.exe $question prints what the Linux build prints ($(wc -l <"$session_dir/linux$question") lines)"
     else

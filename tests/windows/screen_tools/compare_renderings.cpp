@@ -2,8 +2,9 @@
 // and no part of the screen that differs as missing text, a missing glyph (a box in its
 // place) or a missing element would. Text is drawn by different rasterisers on the two
 // systems (FreeType and Windows' own), so pixels are not compared one by one: the screen is cut
-// into tiles and each tile's brightness is compared, which a word or a glyph that is not
-// there changes and a difference of anti-aliasing does not. A picture of the differences is
+// into tiles and each tile's brightness is compared with the closest tile a few pixels around
+// it, which a word or a glyph that is not there changes and a difference of anti-aliasing or of
+// a word's width does not. A picture of the differences is
 // written for a person to look at.
 //
 // Usage: tavrine-compare-renderings <reference.png> <candidate.png> <differences.png>
@@ -44,6 +45,27 @@ double tileMean(const QImage &image, int left, int top)
     return count ? sum / count : 0;
 }
 
+// The two rasterisers give text slightly different widths, so a word may end a few pixels
+// further on one side: a tile is compared with the best match within this many pixels around
+// it. Text that is not there at all matches nothing nearby.
+constexpr int kLargestShift = 6;
+
+double closestTileDifference(const QImage &reference, const QImage &candidate, int left, int top)
+{
+    const double wanted = tileMean(reference, left, top);
+    double closest = std::abs(wanted - tileMean(candidate, left, top));
+    for (int dy = -kLargestShift; dy <= kLargestShift && closest > 0; ++dy) {
+        for (int dx = -kLargestShift; dx <= kLargestShift; ++dx) {
+            const int x = left + dx;
+            const int y = top + dy;
+            if (x < 0 || y < 0 || x + kTilePixels > candidate.width() || y + kTilePixels > candidate.height())
+                continue;
+            closest = std::min(closest, std::abs(wanted - tileMean(candidate, x, y)));
+        }
+    }
+    return closest;
+}
+
 struct Tile
 {
     int x;
@@ -77,7 +99,7 @@ int main(int argc, char *argv[])
     double largest = 0;
     for (int y = 0; y < reference.height(); y += kTilePixels) {
         for (int x = 0; x < reference.width(); x += kTilePixels) {
-            const double difference = std::abs(tileMean(reference, x, y) - tileMean(candidate, x, y));
+            const double difference = closestTileDifference(reference, candidate, x, y);
             largest = std::max(largest, difference);
             if (difference > kTileTolerance)
                 tiles.push_back({x, y, difference});
