@@ -33,7 +33,7 @@ endfunction()
 
 # tavrine_add_test(NAME <name> SOURCES <files...> [LABELS <labels...>] [LOCKS <resources...>]
 #                  [TUNNEL_CLIENT] [WINDOW] [OWN_NETWORK] [NETWORK_LAB] [TIMEOUT <seconds>]
-#                  [LIBRARIES <targets...>])
+#                  [LIBRARIES <targets...>] [RUN_WITH <script>])
 # One executable and one ctest test per test file. TUNNEL_CLIENT places the stand-in tunnel
 # client beside the test binary under the real client's name; LOCKS serialises tests that
 # share a machine-wide resource (the client's process name, the sandbox ports). WINDOW makes a
@@ -44,9 +44,10 @@ endfunction()
 # start the tunnel client or the whole application can change routes, rules and DNS, so
 # TUNNEL_CLIENT and WINDOW imply it. NETWORK_LAB links the network lab, and implies OWN_NETWORK.
 # LIBRARIES links a test of code outside the app's library (the firewall helper's) to those
-# targets instead of the app's.
+# targets instead of the app's. RUN_WITH starts the test through a script that prepares what it
+# needs around it (tests/a11y/with-accessibility-desktop.sh: an X server and the AT-SPI bus).
 function(tavrine_add_test)
-    cmake_parse_arguments(T "TUNNEL_CLIENT;WINDOW;OWN_NETWORK;NETWORK_LAB" "NAME;TIMEOUT"
+    cmake_parse_arguments(T "TUNNEL_CLIENT;WINDOW;OWN_NETWORK;NETWORK_LAB" "NAME;TIMEOUT;RUN_WITH"
                           "SOURCES;LABELS;LOCKS;LIBRARIES" ${ARGN})
     if(T_TUNNEL_CLIENT OR T_WINDOW OR T_NETWORK_LAB)
         set(T_OWN_NETWORK ON)
@@ -91,9 +92,10 @@ function(tavrine_add_test)
     endif()
     if(T_OWN_NETWORK)
         target_compile_definitions(${T_NAME} PRIVATE TAVRINE_TEST_OWN_NETWORK)
-        add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-network.sh $<TARGET_FILE:${T_NAME}>)
+        add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-network.sh ${T_RUN_WITH}
+                                        $<TARGET_FILE:${T_NAME}>)
     else()
-        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        add_test(NAME ${T_NAME} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${T_NAME}>)
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
@@ -101,7 +103,8 @@ function(tavrine_add_test)
     set_tests_properties(${T_NAME} PROPERTIES
         LABELS "${T_LABELS}"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+        # English whatever the machine speaks: the tests that need another language choose it.
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;LC_ALL=C.UTF-8;LANGUAGE=")
     if(T_LOCKS)
         set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
     endif()

@@ -19,6 +19,8 @@ packages=(
     ccache clang-14 libfuzzer-14-dev
     dpkg-dev desktop-file-utils appstream lintian
     polkitd python3-dbusmock nftables
+    qt6-l10n-tools qt6-tools-dev
+    xauth at-spi2-core python3-pyatspi
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

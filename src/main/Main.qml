@@ -36,6 +36,20 @@ ApplicationWindow {
         }
     }
 
+    // What a screen reader says when the connection changes, whichever page is shown.
+    ConnectionAnnouncement {
+        id: announcement
+        vpnService: VPNService
+    }
+    Connections {
+        target: LanguageService
+        function onLanguageChanged() { announcement.retranslate() }
+    }
+    LiveAnnouncer {
+        objectName: "connectionAnnouncer"
+        text: announcement.text
+    }
+
     WindowNotice {
         anchors.fill: parent
         // Floats just above the navigation bar on the tabs, near the bottom on a full page.

@@ -12,8 +12,8 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        text: "SANDBOX BUILD \u00b7 LOCAL TEST BACKEND"
-        color: Theme.white
+        text: qsTr("SANDBOX BUILD \u00b7 LOCAL TEST BACKEND")
+        color: Theme.textOnAmber
         font.family: Theme.monoFamily
         font.pixelSize: 10
         font.weight: Font.DemiBold

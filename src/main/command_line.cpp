@@ -5,18 +5,18 @@
 #include "services/connection/vpn_service.h"
 #include "services/desktop/instance_commands.h"
 #include "services/desktop/instance_protocol.h"
+#include "services/language/service_messages.h"
 #ifndef Q_OS_WIN
 #include "services/connection/service_tunnel_control.h"
 #endif
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +27,10 @@ namespace {
 
 using namespace instance_protocol;
 
-const QCommandLineOption kJsonOption(QStringLiteral("json"),
-                                     QStringLiteral("Print a command's answer as JSON, for scripts."));
+const QString kJsonOptionName = QStringLiteral("json");
+
+// What the command line prints for people is in the user's language (translation context
+// "CommandLine"); the JSON for scripts keeps its keys and reasons in English.
 
 const QStringList kCommands{kStatus, kConnect, kDisconnect, kLocations};
 
@@ -36,9 +38,10 @@ QString locationText(const QJsonValue &location)
 {
     const auto object = location.toObject();
     if (object.isEmpty())
-        return QStringLiteral("no location");
-    return QStringLiteral("%1 (%2)").arg(object.value(QStringLiteral("name")).toString(),
-                                         object.value(QStringLiteral("id")).toString());
+        return QCoreApplication::translate("CommandLine", "no location");
+    //: A location as the command line names it: its name, then its id in brackets.
+    const auto text = QCoreApplication::translate("CommandLine", "%1 (%2)");
+    return text.arg(object.value(QStringLiteral("name")).toString(), object.value(QStringLiteral("id")).toString());
 }
 
 Outcome statusOutcome(const QJsonObject &reply)
@@ -51,17 +54,22 @@ Outcome statusOutcome(const QJsonObject &reply)
         counters.bytesSent = stats.value(QStringLiteral("bytesSent")).toInteger();
         counters.bytesReceived = stats.value(QStringLiteral("bytesReceived")).toInteger();
         counters.duration = std::chrono::seconds(stats.value(QStringLiteral("durationSeconds")).toInteger());
-        return {QStringLiteral("Connected to %1 for %2, %3 sent, %4 received\n")
-                    .arg(location, counters.formattedDuration(), counters.formattedSent(), counters.formattedReceived()),
+        //: %1 the location, %2 how long (hours:minutes:seconds), %3 and %4 amounts of data.
+        const auto line = QCoreApplication::translate("CommandLine", "Connected to %1 for %2, %3 sent, %4 received");
+        return {line.arg(location, counters.formattedDuration(), counters.formattedSent(), counters.formattedReceived())
+                    + QLatin1Char('\n'),
                 {}, kSuccess};
     }
     if (state == QLatin1String("connecting"))
-        return {QStringLiteral("Connecting to %1...\n").arg(location), {}, kInBetween};
+        return {QCoreApplication::translate("CommandLine", "Connecting to %1...").arg(location) + QLatin1Char('\n'), {},
+                kInBetween};
     if (state == QLatin1String("disconnecting"))
-        return {QStringLiteral("Disconnecting...\n"), {}, kInBetween};
+        return {QCoreApplication::translate("CommandLine", "Disconnecting...") + QLatin1Char('\n'), {}, kInBetween};
     if (!reply.value(QStringLiteral("signedIn")).toBool())
-        return {QStringLiteral("Disconnected. Not signed in.\n"), {}, kNotConnected};
-    return {QStringLiteral("Disconnected. Location: %1\n").arg(location), {}, kNotConnected};
+        return {QCoreApplication::translate("CommandLine", "Disconnected. Not signed in.") + QLatin1Char('\n'), {},
+                kNotConnected};
+    return {QCoreApplication::translate("CommandLine", "Disconnected. Location: %1").arg(location) + QLatin1Char('\n'), {},
+            kNotConnected};
 }
 
 Outcome locationsOutcome(const QJsonObject &reply)
@@ -99,35 +107,40 @@ int finish(const Outcome &outcome)
 
 Outcome usageError(const QString &text)
 {
-    return {{}, QStringLiteral("tavrine: %1\nSee \"tavrine --help\".\n").arg(text), kUsage};
+    const auto hint = QCoreApplication::translate("CommandLine", "See \"tavrine --help\".");
+    return {{}, QStringLiteral("tavrine: %1\n%2\n").arg(text, hint), kUsage};
 }
 
 } // namespace
 
 void describe(QCommandLineParser &parser)
 {
-    parser.addOption(kJsonOption);
-    // The description is printed as written; option and argument texts are rewrapped.
+    parser.addOption(QCommandLineOption(
+        kJsonOptionName, QCoreApplication::translate("CommandLine", "Print a command's answer as JSON, for scripts.")));
+    // The description is printed as written; option and argument texts are rewrapped. The
+    // command names, LOCATION-ID and the exit codes stay as they are typed.
     parser.setApplicationDescription(
-        parser.applicationDescription()
-        + QStringLiteral("\n\n"
-                         "Without a command the window opens, or comes forward when Tavrine VPN already runs.\n"
-                         "A command asks the running Tavrine VPN and prints its answer:\n"
-                         "  status                  the connection state and the location\n"
-                         "  connect [LOCATION-ID]   connect, at that location if one is given\n"
-                         "  disconnect              disconnect\n"
-                         "  locations               list the locations, the selected one marked *\n"
-                         "\n"
-                         "Exit codes of a command:\n"
-                         "  0  done; status: connected\n"
-                         "  1  refused or failed (not signed in, unknown location, no tunnel)\n"
-                         "  2  wrong usage\n"
-                         "  3  status: disconnected\n"
-                         "  4  status: connecting or disconnecting\n"
-                         "  5  Tavrine VPN is not running"));
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("status, connect [LOCATION-ID], disconnect or locations."),
-                                 QStringLiteral("[command]"));
+        parser.applicationDescription() + QStringLiteral("\n\n")
+        + QCoreApplication::translate(
+            "CommandLine",
+            "Without a command the window opens, or comes forward when Tavrine VPN already runs.\n"
+            "A command asks the running Tavrine VPN and prints its answer:\n"
+            "  status                  the connection state and the location\n"
+            "  connect [LOCATION-ID]   connect, at that location if one is given\n"
+            "  disconnect              disconnect\n"
+            "  locations               list the locations, the selected one marked *\n"
+            "\n"
+            "Exit codes of a command:\n"
+            "  0  done; status: connected\n"
+            "  1  refused or failed (not signed in, unknown location, no tunnel)\n"
+            "  2  wrong usage\n"
+            "  3  status: disconnected\n"
+            "  4  status: connecting or disconnecting\n"
+            "  5  Tavrine VPN is not running"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QCoreApplication::translate("CommandLine", "status, connect [LOCATION-ID], disconnect or locations."),
+        QStringLiteral("[command]"));
 }
 
 bool isCommand(const QStringList &arguments)
@@ -211,10 +224,11 @@ std::optional<QJsonObject> askService(const QJsonObject &request)
 Outcome notRunning(bool json)
 {
 #ifdef Q_OS_WIN
-    const auto text = QStringLiteral("Tavrine VPN is not running. Start it first; commands talk to the running app.");
+    const auto text = QCoreApplication::translate(
+        "CommandLine", "Tavrine VPN is not running. Start it first; commands talk to the running app.");
 #else
-    const auto text = QStringLiteral("The Tavrine VPN service is not running. Start it with "
-                                     "“sudo systemctl start tavrine”.");
+    const auto text = QCoreApplication::translate(
+        "CommandLine", "The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.");
 #endif
     if (json) {
         const QJsonObject reply{{QStringLiteral("ok"), false}, {QStringLiteral("error"), text},
@@ -230,7 +244,8 @@ Outcome describeReply(const QString &command, const QJsonObject &reply, bool jso
     if (!reply.value(QStringLiteral("ok")).toBool()) {
         outcome.exitCode = reply.value(QStringLiteral("reason")).toString() == kReasonBadRequest ? kUsage : kFailed;
         if (!json)
-            outcome.standardError = QStringLiteral("tavrine: %1\n").arg(reply.value(QStringLiteral("error")).toString());
+            outcome.standardError = QStringLiteral("tavrine: %1\n")
+                                        .arg(localizedServiceMessage(reply.value(QStringLiteral("error")).toString()));
     } else if (command == kLocations) {
         outcome = locationsOutcome(reply);
     } else if (command == kStatus) {
@@ -251,14 +266,16 @@ int run(QCommandLineParser &parser, const QStringList &arguments)
 {
     if (!parser.parse(arguments))
         return finish(usageError(parser.errorText()));
-    const bool json = parser.isSet(kJsonOption);
+    const bool json = parser.isSet(kJsonOptionName);
     const auto positional = parser.positionalArguments();
     const auto command = positional.value(0);
     if (!kCommands.contains(command))
-        return finish(usageError(QStringLiteral("unknown command \"%1\"").arg(command)));
+        return finish(
+            usageError(QCoreApplication::translate("CommandLine", "unknown command \"%1\"").arg(command)));
     const qsizetype allowed = command == kConnect ? 2 : 1;
     if (positional.size() > allowed)
-        return finish(usageError(QStringLiteral("too many arguments for \"%1\"").arg(command)));
+        return finish(
+            usageError(QCoreApplication::translate("CommandLine", "too many arguments for \"%1\"").arg(command)));
 
     QJsonObject request{{QStringLiteral("command"), command}};
     if (command == kConnect && positional.size() == 2)

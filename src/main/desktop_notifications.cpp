@@ -3,6 +3,8 @@
 #include "services/updates/update_service.h"
 #include "services/connection/vpn_service.h"
 
+#include <QCoreApplication>
+
 namespace tavrine {
 
 DesktopNotifications::DesktopNotifications(VPNService *vpn, UpdateService *updates, Sink sink,
@@ -20,16 +22,18 @@ void DesktopNotifications::tunnelLost(TunnelLoss outcome)
 {
     switch (outcome) {
     case TunnelLoss::restarted:
-        m_sink(QStringLiteral("Connection restored"),
-               QStringLiteral("The tunnel was lost and the kill switch restarted it."));
+        m_sink(QCoreApplication::translate("Notifications", "Connection restored"),
+               QCoreApplication::translate("Notifications", "The tunnel was lost and the kill switch restarted it."));
         return;
     case TunnelLoss::blocked:
-        m_sink(QStringLiteral("Connection lost"), QStringLiteral("Connection lost. Kill switch active."));
+        m_sink(QCoreApplication::translate("Notifications", "Connection lost"),
+               QCoreApplication::translate("Notifications", "Connection lost. Kill switch active."));
         return;
     case TunnelLoss::down:
-        m_sink(QStringLiteral("Connection lost"),
-               QStringLiteral("The tunnel was lost and the kill switch is off, so it was not restarted. Your "
-                              "traffic no longer goes through Tavrine VPN."));
+        m_sink(QCoreApplication::translate("Notifications", "Connection lost"),
+               QCoreApplication::translate("Notifications",
+                                           "The tunnel was lost and the kill switch is off, so it was not restarted. "
+                                           "Your traffic no longer goes through Tavrine VPN."));
         return;
     }
 }
@@ -43,8 +47,10 @@ void DesktopNotifications::updateFound()
     if (latest.build() <= m_lastAnnouncedBuild || m_windowInFront())
         return;
     m_lastAnnouncedBuild = latest.build();
-    m_sink(QStringLiteral("Update available"),
-           QStringLiteral("%1 of Tavrine VPN is ready. Open Settings to update.").arg(latest.label()));
+    //: %1 is the release, "Build 46".
+    m_sink(QCoreApplication::translate("Notifications", "Update available"),
+           QCoreApplication::translate("Notifications", "%1 of Tavrine VPN is ready. Open Settings to update.")
+               .arg(latest.label()));
 }
 
 } // namespace tavrine

@@ -6,6 +6,7 @@
 #include "platform/instance_socket.h"
 #include "services/desktop/instance_commands.h"
 #include "services/desktop/instance_server.h"
+#include "services/language/language_service.h"
 #include "services/logging/log_categories.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ bool DesktopSession::start()
         m_window->showMinimized();
     }
     connect(m_commands.get(), &InstanceCommands::showRequested, m_tray.get(), &TrayController::showWindow);
+    connect(&m_root.language(), &LanguageService::languageChanged, m_tray.get(), &TrayController::retranslate);
     m_notifications = std::make_unique<DesktopNotifications>(
         &m_root.vpnService(), &m_root.updateService(),
         [tray = m_tray.get()](const QString &title, const QString &text) { tray->showMessage(title, text); },

@@ -1,19 +1,20 @@
 // Entry point of the Tavrine VPN desktop client.
 
 #include "build_settings.h"
-#include "platform/platform.h"
+#include "main/application_options.h"
 #include "main/command_line.h"
 #include "main/desktop_session.h"
 #include "main/frame_watch.h"
 #include "main/maintenance.h"
 #include "main/tavrine_app.h"
-#include "services/logging/app_log.h"
+#include "platform/platform.h"
 #include "services/api/tls_trust.h"
+#include "services/language/language_service.h"
+#include "services/logging/app_log.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLocale>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -25,48 +26,9 @@ Q_IMPORT_QML_PLUGIN(TavrinePlugin)
 
 namespace {
 
-const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
-                                    QStringLiteral("Close the window after <ms> milliseconds (smoke tests)."),
-                                    QStringLiteral("ms"));
 // After the first frame, the TLS settings are built once the frame's own work has settled.
 constexpr int kTlsAfterFirstFrameMs = 50;
 constexpr int kLongestTlsHoldMs = 1000;
-
-const QCommandLineOption kQuitAfterFirstFrame(QStringLiteral("quit-after-first-frame"),
-                                              QStringLiteral("Close the window once its first frame is on screen "
-                                                             "(start-up benchmark, smoke tests)."));
-#ifndef Q_OS_WIN
-// Not in --help: for development and tests only (it needs root, which the app never has).
-QCommandLineOption tunnelInProcessOption()
-{
-    QCommandLineOption option(QStringLiteral("tunnel-in-process"),
-                              QStringLiteral("Hold the tunnel in this process instead of asking the system service."));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    return option;
-}
-const QCommandLineOption kTunnelInProcess = tunnelInProcessOption();
-#endif
-const QCommandLineOption kMinimized(QStringLiteral("minimized"),
-                                    QStringLiteral("Start in the tray without showing the window (Launch at Login)."));
-
-void describeApplication(QCommandLineParser &parser)
-{
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavrine"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrine"));
-    QCoreApplication::setApplicationVersion(
-        QStringLiteral("%1 (%2)").arg(tavrine::build::kVersionName).arg(tavrine::build::kBuildNumber));
-    parser.setApplicationDescription(QStringLiteral("Tavrine VPN desktop client"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(kQuitAfter);
-    parser.addOption(kQuitAfterFirstFrame);
-    parser.addOption(kMinimized);
-#ifndef Q_OS_WIN
-    parser.addOption(kTunnelInProcess);
-#endif
-    tavrine::command_line::describe(parser);
-    tavrine::maintenance::describe(parser);
-}
 
 // --help and --version must work without a display, so they are answered before any window
 // system is touched.
@@ -104,7 +66,9 @@ int main(int argc, char *argv[])
     if (asksOnlyForInformation(argc, argv)) {
         tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
-        describeApplication(parser);
+        tavrine::application_options::nameApplication();
+        const tavrine::LanguageService language;
+        tavrine::application_options::describe(parser);
         return answerInformation(parser);
     }
 
@@ -115,7 +79,9 @@ int main(int argc, char *argv[])
         // The uninstaller's requests: answered on the console, no window system.
         tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
-        describeApplication(parser);
+        tavrine::application_options::nameApplication();
+        const tavrine::LanguageService language;
+        tavrine::application_options::describe(parser);
         parser.process(application);
         return tavrine::maintenance::run(parser);
     }
@@ -123,19 +89,21 @@ int main(int argc, char *argv[])
         // A command for the running instance: answered on the console, no window system.
         tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
-        describeApplication(parser);
+        tavrine::application_options::nameApplication();
+        const tavrine::LanguageService language;
+        tavrine::application_options::describe(parser);
         return tavrine::command_line::run(parser, QCoreApplication::arguments());
     }
 
     // The tray icon and its menu are widgets.
     QApplication application(argc, argv);
-    // The interface is written for English (United States) only.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    describeApplication(parser);
+    // The root's LanguageService installs the user's language before the window loads; these
+    // option texts are only ever printed by the --help above.
+    tavrine::application_options::nameApplication();
+    tavrine::application_options::describe(parser);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrine VPN"));
     QGuiApplication::setDesktopFileName(tavrine::build::kAppId.toString());
     parser.process(application);
-    const auto &quitAfter = kQuitAfter;
 
     // One instance per user: a second launch brings the first one's window forward and ends.
     if (tavrine::command_line::handOverToRunningInstance())
@@ -150,11 +118,11 @@ int main(int argc, char *argv[])
     tavrine::TlsTrust::holdBuilds();
     tavrine::TavrineAppOptions options;
 #ifndef Q_OS_WIN
-    if (parser.isSet(kTunnelInProcess))
+    if (parser.isSet(tavrine::application_options::kTunnelInProcess))
         options.tunnelHost = tavrine::TunnelHost::inProcess;
 #endif
     tavrine::TavrineApp root(nullptr, std::move(options));
-    if (!root.show(!parser.isSet(kMinimized)))
+    if (!root.show(!parser.isSet(tavrine::application_options::kMinimized)))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst());
     tavrine::DesktopSession desktop(root, window);
@@ -165,11 +133,10 @@ int main(int argc, char *argv[])
         QTimer::singleShot(kTlsAfterFirstFrameMs, &tavrine::TlsTrust::releaseBuilds);
     }, Qt::SingleShotConnection);
     QTimer::singleShot(kLongestTlsHoldMs, &tavrine::TlsTrust::releaseBuilds);
-    if (parser.isSet(kQuitAfterFirstFrame))
+    if (parser.isSet(tavrine::application_options::kQuitAfterFirstFrame))
         frames.quitAfterFirstFrame();
     frames.reportAtQuitIfAsked();
-    if (parser.isSet(quitAfter)) {
+    if (const auto &quitAfter = tavrine::application_options::kQuitAfter; parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &application, &QGuiApplication::quit);
-    }
     return QGuiApplication::exec();
 }

@@ -2,7 +2,9 @@
 
 #include "platform/firewall.h"
 #include "platform/launch_at_login.h"
+#include "services/language/service_messages.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
@@ -11,13 +13,11 @@ namespace tavrine::maintenance {
 
 namespace {
 
-const QCommandLineOption kLiftBlock(QStringLiteral("lift-block"),
-                                    QStringLiteral("Lift any block of Tavrine VPN in the firewall and put DNS back "
-                                                   "(the uninstaller runs this)."));
-const QCommandLineOption kRemoveLaunchAtLogin(QStringLiteral("remove-launch-at-login"),
-                                              QStringLiteral("Remove every user's Launch at Login entry (the "
-                                                             "uninstaller runs this)."));
+const QString kLiftBlock = QStringLiteral("lift-block");
+const QString kRemoveLaunchAtLogin = QStringLiteral("remove-launch-at-login");
 
+// What is printed is in the user's language (translation context "Maintenance"), like the rest
+// of the command line: the uninstaller shows it to the person removing the app.
 void print(FILE *stream, const QString &line)
 {
     const auto bytes = (line + QLatin1Char('\n')).toLocal8Bit();
@@ -29,15 +29,19 @@ void print(FILE *stream, const QString &line)
 
 void describe(QCommandLineParser &parser)
 {
-    parser.addOption(kLiftBlock);
-    parser.addOption(kRemoveLaunchAtLogin);
+    parser.addOption(QCommandLineOption(
+        kLiftBlock, QCoreApplication::translate("Maintenance", "Lift any block of Tavrine VPN in the firewall and put "
+                                                               "DNS back (the uninstaller runs this).")));
+    parser.addOption(QCommandLineOption(
+        kRemoveLaunchAtLogin, QCoreApplication::translate("Maintenance", "Remove every user's Launch at Login entry "
+                                                                         "(the uninstaller runs this).")));
 }
 
 bool isAsked(const QStringList &arguments)
 {
     for (const auto &argument : arguments) {
         for (const auto &option : {kLiftBlock, kRemoveLaunchAtLogin}) {
-            if (argument == QLatin1String("--") + option.names().constFirst())
+            if (argument == QLatin1String("--") + option)
                 return true;
         }
     }
@@ -51,17 +55,20 @@ int run(const QCommandLineParser &parser)
         // Waited for here: no window and nothing else runs meanwhile.
         const auto failure = QCoro::waitFor(platform::liftEveryBlock());
         if (failure.isEmpty()) {
-            print(stdout, QStringLiteral("No block of Tavrine VPN is left in the firewall."));
+            print(stdout,
+                  QCoreApplication::translate("Maintenance", "No block of Tavrine VPN is left in the firewall."));
         } else {
-            print(stderr, QStringLiteral("The block could not be lifted: ") + failure);
+            print(stderr, QCoreApplication::translate("Maintenance", "The block could not be lifted: %1")
+                              .arg(localizedServiceMessage(failure)));
             done = false;
         }
     }
     if (parser.isSet(kRemoveLaunchAtLogin)) {
         if (platform::removeLaunchAtLoginEverywhere()) {
-            print(stdout, QStringLiteral("No Launch at Login entry of Tavrine VPN is left."));
+            print(stdout,
+                  QCoreApplication::translate("Maintenance", "No Launch at Login entry of Tavrine VPN is left."));
         } else {
-            print(stderr, QStringLiteral("A Launch at Login entry could not be removed."));
+            print(stderr, QCoreApplication::translate("Maintenance", "A Launch at Login entry could not be removed."));
             done = false;
         }
     }

@@ -4,8 +4,10 @@
 // sets each instance before the first QML file loads; QML never owns them.
 
 #include "services/account/account_service.h"
-#include "services/updates/update_service.h"
 #include "services/connection/vpn_service.h"
+#include "services/language/language_service.h"
+#include "services/updates/update_service.h"
+#include "theme/appearance.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -48,6 +50,35 @@ struct VPNServiceForeign : ServiceSingleton<VPNService>
     QML_FOREIGN(tavrine::VPNService)
     QML_NAMED_ELEMENT(VPNService)
     QML_SINGLETON
+};
+
+struct LanguageServiceForeign : ServiceSingleton<LanguageService>
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::LanguageService)
+    QML_NAMED_ELEMENT(LanguageService)
+    QML_SINGLETON
+};
+
+// Light or dark, and the colours of the current table (Theme.qml reads them). A QML scene shown
+// without the root (the theme's tests) gets a fixed light one of its own.
+struct AppearanceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::Appearance)
+    QML_NAMED_ELEMENT(Appearance)
+    QML_SINGLETON
+
+public:
+    inline static Appearance *instance = nullptr;
+
+    static Appearance *create(QQmlEngine *, QJSEngine *)
+    {
+        if (!instance)
+            return new Appearance(); // owned by the engine
+        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+        return instance;
+    }
 };
 
 // The connection's counters as QML reads them (VPNService.stats), so the QML tools know the type.

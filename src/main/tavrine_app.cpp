@@ -7,11 +7,13 @@
 #ifndef Q_OS_WIN
 #include "services/connection/service_tunnel_control.h"
 #endif
+#include "services/connection/vpn_service.h"
+#include "services/language/language_service.h"
 #include "services/tunnel/connection_controller.h"
 #include "services/tunnel/kill_switch_firewall.h"
-#include "services/updates/update_service.h"
 #include "services/tunnel/usque_service.h"
-#include "services/connection/vpn_service.h"
+#include "services/updates/update_service.h"
+#include "theme/appearance.h"
 
 #include <QQuickWindow>
 #include <QTimer>
@@ -29,6 +31,13 @@ constexpr int kRestAfterFirstFrameMs = 50;
 TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     : QObject(parent)
 {
+    m_language = new LanguageService(QLocale::system(), this);
+    m_appearance = new Appearance(options.systemColourScheme ? options.systemColourScheme() : nullptr, this);
+    // Every text of the window is shown again in the new language, without a restart.
+    connect(m_language, &LanguageService::languageChanged, this, [this] {
+        if (m_engine)
+            m_engine->retranslate();
+    });
     m_api = new ApiService(std::move(options.api), this);
     m_accountService = new AccountService(m_api, this); // starts restoring the account
     m_updateService = new UpdateService(options.update, this);
@@ -54,6 +63,8 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     AccountServiceForeign::instance = m_accountService;
     UpdateServiceForeign::instance = m_updateService;
     VPNServiceForeign::instance = m_vpnService;
+    AppearanceForeign::instance = m_appearance;
+    LanguageServiceForeign::instance = m_language;
 }
 
 TavrineApp::~TavrineApp()
@@ -63,6 +74,8 @@ TavrineApp::~TavrineApp()
     AccountServiceForeign::instance = nullptr;
     UpdateServiceForeign::instance = nullptr;
     VPNServiceForeign::instance = nullptr;
+    AppearanceForeign::instance = nullptr;
+    LanguageServiceForeign::instance = nullptr;
 
     // The services go in the reverse order of their dependencies, each after those that use it:
     // destroying one ends the requests and processes it owns, and the work waiting on them
@@ -79,6 +92,8 @@ TavrineApp::~TavrineApp()
     delete m_updateService;
     delete m_accountService;
     delete m_api;
+    delete m_appearance;
+    delete m_language;
 }
 
 bool TavrineApp::show(bool visible)

@@ -2,8 +2,10 @@
 
 // The composition root: creates the long-lived services once, in registry order (account,
 // then update, then connection controller), binds the controller to the account service,
-// makes them reachable from QML and shows the main window.
+// makes them reachable from QML and shows the main window. The user's language and light or
+// dark come first, so the window's first frame is already in them.
 
+#include "platform/system_colour_scheme.h"
 #include "services/api/api_service.h"
 #include "services/connection/vpn_service.h"
 #include "services/tunnel/connection_controller.h"
@@ -13,14 +15,17 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 
+#include <functional>
 #include <memory>
 
 namespace tavrine {
 
 class AccountService;
 class ApiService;
+class Appearance;
 class ConnectionController;
 class KillSwitchFirewall;
+class LanguageService;
 class TunnelControl;
 class UpdateService;
 class UsqueService;
@@ -44,6 +49,10 @@ struct TavrineAppOptions
     UsqueTiming usque;
     ConnectionTiming connection;
     VpnTiming vpn;
+    // The desktop's light or dark preference; the product reads the system's, a test hands in
+    // its own (or none, and the app stays light unless told otherwise).
+    std::function<std::unique_ptr<platform::SystemColourSchemeReader>()> systemColourScheme =
+        &platform::systemColourSchemeReader;
 };
 
 class TavrineApp : public QObject
@@ -62,6 +71,8 @@ public:
     UpdateService &updateService() { return *m_updateService; }
     VPNService &vpnService() { return *m_vpnService; }
     TunnelControl &tunnelControl() { return *m_tunnelControl; }
+    Appearance &appearance() { return *m_appearance; }
+    LanguageService &language() { return *m_language; }
 
 private:
     ApiService *m_api = nullptr;
@@ -72,6 +83,8 @@ private:
     ConnectionController *m_controller = nullptr;
     TunnelControl *m_tunnelControl = nullptr;
     VPNService *m_vpnService = nullptr;
+    Appearance *m_appearance = nullptr;
+    LanguageService *m_language = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

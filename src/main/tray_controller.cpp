@@ -61,8 +61,8 @@ TrayController::TrayController(VPNService *vpn, QQuickWindow *window, TrayOption
     m_locationLine = addLine("trayLocationLine", QString());
     m_locationLine->setEnabled(false);
     m_menu->addSeparator();
-    m_show = addLine("trayShow", QStringLiteral("Show Tavrine VPN"));
-    m_quitAction = addLine("trayQuit", QStringLiteral("Quit"));
+    m_show = addLine("trayShow", QString());
+    m_quitAction = addLine("trayQuit", QString());
     connect(m_toggle, &QAction::triggered, this, &TrayController::toggleConnection);
     connect(m_show, &QAction::triggered, this, &TrayController::showWindow);
     connect(m_quitAction, &QAction::triggered, this, [this] { m_quit(); });
@@ -71,7 +71,7 @@ TrayController::TrayController(VPNService *vpn, QQuickWindow *window, TrayOption
 
     connect(vpn, &VPNService::changed, this, &TrayController::refresh);
     connect(vpn, &VPNService::tunnelLost, this, &TrayController::tunnelLost);
-    refresh();
+    retranslate();
 
     if (m_window)
         m_window->installEventFilter(this);
@@ -103,6 +103,13 @@ void TrayOptions::defaultQuit()
 void TrayController::tunnelLost(TunnelLoss outcome)
 {
     m_blocked = outcome == TunnelLoss::blocked;
+    refresh();
+}
+
+void TrayController::retranslate()
+{
+    m_show->setText(QCoreApplication::translate("Tray", "Show Tavrine VPN"));
+    m_quitAction->setText(QCoreApplication::translate("Tray", "Quit"));
     refresh();
 }
 
@@ -187,9 +194,9 @@ bool TrayController::eventFilter(QObject *watched, QEvent *event)
     m_window->hide();
     if (!trayNoticeShown()) {
         Preferences().setBoolean(kTrayNoticeKey.toString(), true);
-        showMessage(QStringLiteral("Tavrine VPN is still running"),
-                    QStringLiteral("The tunnel stays up while the window is closed. Choose Quit in the tray menu "
-                                   "to end Tavrine VPN."));
+        showMessage(QCoreApplication::translate("Tray", "Tavrine VPN is still running"),
+                    QCoreApplication::translate("Tray", "The tunnel stays up while the window is closed. Choose Quit "
+                                                        "in the tray menu to end Tavrine VPN."));
     }
     return true;
 }

@@ -66,6 +66,9 @@ public:
     // Brings the window forward (a second launch, the menu, a click on the icon).
     void showWindow();
 
+    // Shows the menu and the tooltip again in the language now chosen.
+    void retranslate();
+
     // A system notification through the tray icon (freedesktop notifications, Windows toasts).
     void showMessage(const QString &title, const QString &text);
 

@@ -1,5 +1,7 @@
 #include "main/tray_presentation.h"
 
+#include <QCoreApplication>
+
 namespace tavrine {
 
 namespace {
@@ -17,33 +19,36 @@ TrayPresentation presentTray(const TrayInput &input)
     switch (input.state) {
     case VPNState::connected:
         shown.dotColour = QColor(kConnectedRgb);
-        shown.stateLine = QStringLiteral("Connected");
-        shown.toggleText = QStringLiteral("Disconnect");
+        shown.stateLine = QCoreApplication::translate("Tray", "Connected");
+        shown.toggleText = QCoreApplication::translate("Tray", "Disconnect");
         shown.toggleEnabled = true;
         break;
     case VPNState::connecting:
         shown.dotColour = QColor(kConnectingRgb);
-        shown.stateLine = QStringLiteral("Connecting");
-        shown.toggleText = QStringLiteral("Connecting...");
+        shown.stateLine = QCoreApplication::translate("Tray", "Connecting");
+        shown.toggleText = QCoreApplication::translate("Tray", "Connecting...");
         break;
     case VPNState::disconnecting:
         shown.dotColour = QColor(kDisconnectedRgb);
-        shown.stateLine = QStringLiteral("Disconnecting");
-        shown.toggleText = QStringLiteral("Disconnecting...");
+        shown.stateLine = QCoreApplication::translate("Tray", "Disconnecting");
+        shown.toggleText = QCoreApplication::translate("Tray", "Disconnecting...");
         break;
     case VPNState::disconnected:
     case VPNState::error:
         shown.dotColour = QColor(input.blocked ? kBlockedRgb : kDisconnectedRgb);
-        shown.stateLine = input.blocked ? QStringLiteral("Blocked: connection lost, kill switch active")
-                                        : QStringLiteral("Disconnected");
-        shown.toggleText = QStringLiteral("Connect");
+        shown.stateLine = input.blocked
+                              ? QCoreApplication::translate("Tray", "Blocked: connection lost, kill switch active")
+                              : QCoreApplication::translate("Tray", "Disconnected");
+        shown.toggleText = QCoreApplication::translate("Tray", "Connect");
         shown.toggleEnabled = true;
         shown.toggleConnects = true;
         break;
     }
-    const auto location = input.locationName.isEmpty() ? QStringLiteral("none selected") : input.locationName;
-    shown.locationLine = QStringLiteral("Location: %1").arg(location);
-    shown.toolTip = QStringLiteral("Tavrine VPN\n%1 · %2").arg(shown.stateLine, location);
+    const auto location =
+        input.locationName.isEmpty() ? QCoreApplication::translate("Tray", "none selected") : input.locationName;
+    shown.locationLine = QCoreApplication::translate("Tray", "Location: %1").arg(location);
+    //: The tray icon's tooltip: the product's name, then the state and the location.
+    shown.toolTip = QCoreApplication::translate("Tray", "Tavrine VPN\n%1 · %2").arg(shown.stateLine, location);
     return shown;
 }
 

@@ -1,5 +1,7 @@
 #include "models/vpn_models.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QMetaEnum>
 
 namespace tavrine {
@@ -57,13 +59,17 @@ QString formatByteCount(std::int64_t count)
     constexpr std::int64_t kKiB = 1024;
     constexpr std::int64_t kMiB = kKiB * 1024;
     constexpr std::int64_t kGiB = kMiB * 1024;
+    // The figure in the language's way of writing numbers (a decimal comma in German and French),
+    // never grouped ("1024.0 MB"); the unit as the language abbreviates it (French counts octets).
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     if (count < kKiB)
-        return QString::number(count) + QStringLiteral(" B");
+        return QCoreApplication::translate("Units", "%1 B").arg(locale.toString(qlonglong(count)));
     if (count < kMiB)
-        return QString::number(double(count) / kKiB, 'f', 1) + QStringLiteral(" KB");
+        return QCoreApplication::translate("Units", "%1 KB").arg(locale.toString(double(count) / kKiB, 'f', 1));
     if (count < kGiB)
-        return QString::number(double(count) / kMiB, 'f', 1) + QStringLiteral(" MB");
-    return QString::number(double(count) / kGiB, 'f', 2) + QStringLiteral(" GB");
+        return QCoreApplication::translate("Units", "%1 MB").arg(locale.toString(double(count) / kMiB, 'f', 1));
+    return QCoreApplication::translate("Units", "%1 GB").arg(locale.toString(double(count) / kGiB, 'f', 2));
 }
 
 } // namespace tavrine

@@ -81,7 +81,8 @@ public:
     friend bool operator==(const ConnectionStats &, const ConnectionStats &) = default;
 };
 
-// "1023 B", "1.0 KB", "1024.0 MB", "1.00 GB": units of 1024, thresholds on the raw count.
+// "1023 B", "1.0 KB", "1024.0 MB", "1.00 GB": units of 1024, thresholds on the raw count; the
+// figure and the unit as the current language writes them ("1,5 Ko" in French).
 QString formatByteCount(std::int64_t count);
 
 } // namespace tavrine

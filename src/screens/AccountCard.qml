@@ -13,8 +13,9 @@ RowButton {
     padding: 12
     rightPadding: 16
     radius: Theme.radiusLarge
-    fill: Theme.white
-    text: "Account " + accountIdCaption
+    fill: Theme.surface
+    text: qsTr("Account %1").arg(accountIdCaption)
+    Accessible.description: qsTr("Opens the account details")
 
     Rectangle {
         anchors.fill: parent
@@ -42,11 +43,12 @@ RowButton {
         }
 
         Text {
+            Accessible.ignored: true
             objectName: "accountCardId"
             Layout.fillWidth: true
             text: card.accountIdCaption
             elide: Text.ElideRight
-            color: Theme.grey
+            color: Theme.muted
             font.family: Theme.monoFamily
             font.pixelSize: 11
             font.letterSpacing: 0.5

@@ -22,7 +22,7 @@ Rectangle {
     }
 
     implicitHeight: content.implicitHeight + 2 * content.anchors.margins
-    color: Theme.white
+    color: Theme.surface
     border.width: 1
     border.color: Theme.strongLine
     radius: Theme.radiusLarge
@@ -73,7 +73,8 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 12
                 Accessible.role: Accessible.StaticText
-                Accessible.name: label + " " + shortId
+                //: A device row for a screen reader: "This device" or "Linked device", then its short ID.
+                Accessible.name: qsTr("%1: %2").arg(label).arg(shortId)
 
                 Rectangle {
                     implicitWidth: 32
@@ -105,10 +106,11 @@ Rectangle {
                         font.pixelSize: 14
                     }
                     Text {
+                        objectName: "accountDeviceId"
                         width: parent.width
                         text: row.shortId
                         elide: Text.ElideRight
-                        color: Theme.grey
+                        color: Theme.muted
                         font.family: Theme.monoFamily
                         font.pixelSize: 11
                     }

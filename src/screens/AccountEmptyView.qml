@@ -35,7 +35,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Create one in Settings")
             wrapMode: Text.Wrap
-            color: Theme.grey
+            color: Theme.muted
             font.family: Theme.sansFamily
             font.pixelSize: 13
         }

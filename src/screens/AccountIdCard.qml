@@ -13,7 +13,7 @@ Rectangle {
     signal copyRequested()
 
     implicitHeight: content.implicitHeight + 2 * content.anchors.margins
-    color: Theme.white
+    color: Theme.surface
     border.width: 1
     border.color: Theme.strongLine
     radius: Theme.radiusLarge
@@ -75,7 +75,7 @@ Rectangle {
             Layout.fillWidth: true
             text: qsTr("Share this ID to add a second device")
             wrapMode: Text.Wrap
-            color: Theme.grey
+            color: Theme.muted
             font.family: Theme.sansFamily
             font.pixelSize: 12
         }

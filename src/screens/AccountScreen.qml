@@ -58,7 +58,11 @@ Item {
         contentHeight: column.y + column.height + 24
         boundsBehavior: Flickable.StopAtBounds
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll up and down") }
+
+        KeepFocusInView {
+            flickable: flick
+        }
 
         Column {
             id: column
@@ -100,7 +104,7 @@ Item {
                     width: parent.width
                     height: 48
                     text: qsTr("Sign Out")
-                    labelColor: Theme.red
+                    labelColor: Theme.redText
                     borderColor: Theme.red
                     onClicked: signOutDialog.open()
                 }

@@ -11,7 +11,7 @@ SettingsTile {
 
     tappable: true
     iconColor: isDestructive ? Theme.red : isAccent ? Theme.accent : Theme.grey
-    titleColor: isDestructive ? Theme.red : Theme.ink
+    titleColor: isDestructive ? Theme.redText : Theme.ink
 
     AppIcon {
         name: "chevron-right"

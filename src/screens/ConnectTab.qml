@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tavrine
 
 // First tab: the connection state, the exit location on the map, the location selector and
@@ -29,6 +28,7 @@ Item {
         objectName: "connectTabModel"
         vpnService: VPNService
         accountService: AccountService
+        languageService: LanguageService
         onSignInRequested: tab.openSignInSheet()
     }
 
@@ -37,7 +37,7 @@ Item {
         SignInSheet { objectName: "signInSheet" }
     }
 
-    ScrollView {
+    PageScrollView {
         id: scroller
         objectName: "connectScroll"
         anchors.fill: parent
@@ -61,6 +61,8 @@ Item {
                     spacing: 10
 
                     TavrineLogo {
+                        dark: Theme.dark
+                        Accessible.ignored: true
                         objectName: "headerLogo"
                         anchors.verticalCenter: parent.verticalCenter
                         size: 26
@@ -82,6 +84,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     tone: tabModel.tone
                     label: tabModel.stateLabel
+                    stateName: tabModel.stateName
                     pulse: tab.pulse
                 }
             }
@@ -114,6 +117,8 @@ Item {
                 text: tabModel.buttonLabel
                 enabled: tabModel.buttonEnabled
                 fillColor: tabModel.buttonDisconnects ? Theme.ink : Theme.accent
+                labelColor: tabModel.buttonDisconnects ? Theme.textOnInk : Theme.textOnAccent
+                Accessible.description: tabModel.buttonDescription
                 onClicked: tabModel.pressButton()
 
                 contentItem: Item {
@@ -123,16 +128,19 @@ Item {
 
                         Spinner {
                             objectName: "connectSpinner"
+                            // The label says "Connecting..." already.
+                            Accessible.ignored: true
                             visible: tabModel.buttonSpinner
                             anchors.verticalCenter: parent.verticalCenter
                             width: 16
                             height: 16
                             strokeWidth: 2
-                            color: Theme.white
+                            color: connectButton.labelColor
                             opacity: 0.8
                         }
                         Text {
                             objectName: "connectButtonLabel"
+                            Accessible.ignored: true
                             anchors.verticalCenter: parent.verticalCenter
                             text: connectButton.text
                             font: connectButton.font
@@ -159,7 +167,7 @@ Item {
                 visible: tabModel.trafficBlocked
                 width: parent.innerWidth
                 height: Math.max(52, blockedLine.implicitHeight + 24)
-                color: Theme.white
+                color: Theme.surface
                 border.width: 1
                 border.color: Theme.strongLine
                 radius: Theme.radiusLarge
@@ -194,7 +202,9 @@ Item {
                 objectName: "statsCard"
                 visible: tabModel.connected
                 width: parent.innerWidth
-                stats: VPNService.stats
+                sent: tabModel.sentText
+                received: tabModel.receivedText
+                duration: tabModel.durationText
             }
         }
     }

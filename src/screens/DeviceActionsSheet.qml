@@ -19,6 +19,7 @@ BottomSheet {
     }
 
     handleVisible: true
+    accessibleName: entry.name || ""
     leftPadding: 20
     rightPadding: 20
     bottomPadding: 24
@@ -46,7 +47,7 @@ BottomSheet {
             Layout.topMargin: 4
             text: (sheet.entry.platform || "").toUpperCase()
             elide: Text.ElideRight
-            color: Theme.grey
+            color: Theme.muted
             font.family: Theme.monoFamily
             font.pixelSize: 11
             font.letterSpacing: 1.5
@@ -57,7 +58,7 @@ BottomSheet {
             Layout.fillWidth: true
             Layout.topMargin: 20
             implicitHeight: 44
-            text: "Rename"
+            text: qsTr("Rename")
             onClicked: {
                 const device = sheet.entry
                 sheet.close()
@@ -70,8 +71,9 @@ BottomSheet {
             Layout.fillWidth: true
             Layout.topMargin: 10
             implicitHeight: 44
-            text: "Remove Device"
+            text: qsTr("Remove Device")
             fillColor: Theme.red
+            labelColor: Theme.textOnRed
             onClicked: {
                 const device = sheet.entry
                 sheet.close()

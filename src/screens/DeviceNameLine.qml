@@ -1,7 +1,7 @@
 import QtQuick
 import Tavrine
 
-// The name on a device row, with a "THIS" badge after it on this machine's row. The name takes
+// The name on a device row, with a qsTr("THIS") badge after it on this machine's row. The name takes
 // what the badge leaves and is cut short only when it must be.
 Item {
     id: line
@@ -14,6 +14,7 @@ Item {
     Text {
         id: nameText
         objectName: "deviceName"
+        Accessible.ignored: true // the tile's name says it
         width: Math.min(implicitWidth, parent.width - (thisBadge.visible ? thisBadge.width + 8 : 0))
         anchors.verticalCenter: parent.verticalCenter
         text: line.name
@@ -27,9 +28,10 @@ Item {
     Badge {
         id: thisBadge
         objectName: "deviceThisBadge"
+        Accessible.ignored: true
         visible: line.current
         x: nameText.width + 8
         anchors.verticalCenter: parent.verticalCenter
-        text: "THIS"
+        text: qsTr("THIS")
     }
 }

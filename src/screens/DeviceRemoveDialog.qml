@@ -1,7 +1,7 @@
 import QtQuick
 import Tavrine
 
-// Confirms the removal of a device from the account. Only "Remove" confirms; "Cancel",
+// Confirms the removal of a device from the account. Only qsTr("Remove") confirms; qsTr("Cancel"),
 // Escape or a tap outside close it with no answer.
 AppDialog {
     id: dialog
@@ -15,16 +15,16 @@ AppDialog {
         open()
     }
 
-    title: "Remove Device"
+    title: qsTr("Remove Device")
     titleFamily: Theme.displayFamily
     titleWeight: Font.Bold
 
     Text {
         objectName: "deviceRemoveText"
         width: parent ? parent.width : 0
-        text: "This device will be logged out and need to re-login."
+        text: qsTr("This device will be logged out and need to re-login.")
         wrapMode: Text.Wrap
-        color: Theme.grey
+        color: Theme.muted
         font.family: Theme.sansFamily
         font.pixelSize: 14
     }
@@ -32,15 +32,16 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "deviceRemoveCancel"
-            text: "Cancel"
-            labelColor: Theme.grey
+            text: qsTr("Cancel")
+            labelColor: Theme.muted
             focusPolicy: Qt.TabFocus
             onClicked: dialog.close()
         },
         RaisedButton {
             objectName: "deviceRemoveConfirm"
-            text: "Remove"
+            text: qsTr("Remove")
             fillColor: Theme.red
+            labelColor: Theme.textOnRed
             onClicked: {
                 dialog.close()
                 dialog.confirmed(dialog.deviceId)

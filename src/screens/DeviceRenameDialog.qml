@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrine
 
-// Asks for another name for a device, kept on this machine only. "Save" hands the typed text
-// on; the page closes the dialog once the text is acceptable. "Cancel", Escape or a tap
+// Asks for another name for a device, kept on this machine only. qsTr("Save") hands the typed text
+// on; the page closes the dialog once the text is acceptable. qsTr("Cancel"), Escape or a tap
 // outside close it with nothing changed.
 AppDialog {
     id: dialog
@@ -24,7 +24,7 @@ AppDialog {
         dialog.saveRequested(dialog.deviceId, dialog.currentName, field.text)
     }
 
-    title: "Rename Device"
+    title: qsTr("Rename Device")
     titleFamily: Theme.displayFamily
     titleWeight: Font.Bold
 
@@ -37,8 +37,8 @@ AppDialog {
         implicitHeight: 48
         leftPadding: 12
         rightPadding: 12
-        placeholderText: "Device name"
-        placeholderTextColor: Theme.grey
+        placeholderText: qsTr("Device name")
+        placeholderTextColor: Theme.muted
         color: Theme.ink
         selectionColor: Theme.accentTint
         selectedTextColor: Theme.ink
@@ -58,14 +58,14 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "deviceRenameCancel"
-            text: "Cancel"
-            labelColor: Theme.grey
+            text: qsTr("Cancel")
+            labelColor: Theme.muted
             focusPolicy: Qt.TabFocus
             onClicked: dialog.close()
         },
         AppTextButton {
             objectName: "deviceRenameSave"
-            text: "Save"
+            text: qsTr("Save")
             font.weight: Font.DemiBold
             // A press leaves the keyboard in the field, which stays open on an empty name.
             focusPolicy: Qt.TabFocus

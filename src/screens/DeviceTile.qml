@@ -14,7 +14,8 @@ RowButton {
     readonly property bool current: entry.isCurrent === true
 
     enabled: !current
-    text: (entry.name || "") + ", " + (entry.platform || "")
+    text: qsTr("%1, %2").arg(entry.name || "").arg(entry.platform || "")
+    Accessible.description: current ? "" : qsTr("Rename this device or remove it")
     implicitHeight: 60
     leftPadding: 14
     rightPadding: 14
@@ -54,10 +55,11 @@ RowButton {
 
             Text {
                 objectName: "devicePlatform"
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 text: (tile.entry.platform || "").toUpperCase()
                 elide: Text.ElideRight
-                color: Theme.grey
+                color: Theme.muted
                 font.family: Theme.monoFamily
                 font.pixelSize: 10
                 font.letterSpacing: 1.5

@@ -1,13 +1,12 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tavrine
 
 // The list view of the devices page, scrolling as a whole: the count summary, the caption,
 // one card with a tile per device, and the help box.
-ScrollView {
+PageScrollView {
     id: list
 
     // The page's DevicesModel.
@@ -31,7 +30,7 @@ ScrollView {
             objectName: "devicesSummary"
             width: parent.innerWidth
             height: 60
-            color: Theme.white
+            color: Theme.surface
             border.width: 1
             border.color: Theme.strongLine
             radius: Theme.radiusLarge
@@ -75,7 +74,7 @@ ScrollView {
                         objectName: "devicesRemaining"
                         anchors.centerIn: parent
                         text: list.model ? list.model.remainingText : ""
-                        color: remainingBadge.tone
+                        color: list.model && list.model.atLimit ? Theme.redText : Theme.green
                         font.family: Theme.monoFamily
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
@@ -86,8 +85,8 @@ ScrollView {
 
         Text {
             topPadding: 8
-            text: "LINKED DEVICES"
-            color: Theme.grey
+            text: qsTr("LINKED DEVICES")
+            color: Theme.muted
             font: Theme.captionFont
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -98,7 +97,7 @@ ScrollView {
             objectName: "devicesCard"
             width: parent.innerWidth
             height: tiles.implicitHeight + 2
-            color: Theme.white
+            color: Theme.surface
             border.width: 1
             border.color: Theme.strongLine
             radius: Theme.radiusLarge
@@ -162,8 +161,7 @@ ScrollView {
 
                 Text {
                     width: parent.width - 18 - parent.spacing
-                    text: "Each device gets a fun name for easy identification. Tap a name to rename it. "
-                          + "Your 16-digit Account ID is shared across all linked devices."
+                    text: qsTr("Each device gets a fun name for easy identification. Tap a name to rename it. Your 16-digit Account ID is shared across all linked devices.")
                     wrapMode: Text.Wrap
                     color: Theme.ink
                     font.family: Theme.sansFamily

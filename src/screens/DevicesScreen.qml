@@ -15,8 +15,9 @@ Item {
     DevicesModel {
         id: devicesModel
         accountService: AccountService
+        languageService: LanguageService
         onNotice: (text, failure) => {
-            noticeHost.backgroundColor = failure ? Theme.red : Theme.ink
+            noticeHost.failure = failure
             noticeHost.show(text, 0)
         }
     }
@@ -30,7 +31,7 @@ Item {
         id: topBar
         anchors.left: parent.left
         anchors.right: parent.right
-        title: "Devices"
+        title: qsTr("Devices")
         closeVisible: true
         onCloseRequested: screen.closeRequested()
     }
@@ -65,14 +66,14 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: devicesModel.error
-                color: Theme.grey
+                color: Theme.muted
                 font: Theme.bodyFont
             }
 
             AppTextButton {
                 objectName: "devicesRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Retry"
+                text: qsTr("Retry")
                 onClicked: devicesModel.reload()
             }
         }

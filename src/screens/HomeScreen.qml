@@ -104,9 +104,9 @@ Item {
             Layout.fillWidth: true
             currentIndex: home.tabIndex
             destinations: [
-                { label: "Connect", icon: "power", objectName: "navConnect" },
-                { label: "Locations", icon: "globe", objectName: "navLocations" },
-                { label: "Settings", icon: "gear", objectName: "navSettings" }
+                { label: qsTr("Connect"), icon: "power", objectName: "navConnect" },
+                { label: qsTr("Locations"), icon: "globe", objectName: "navLocations" },
+                { label: qsTr("Settings"), icon: "gear", objectName: "navSettings" }
             ]
             onActivated: (index) => home.tabIndex = index
         }

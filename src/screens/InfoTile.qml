@@ -8,12 +8,16 @@ SettingsTile {
     property string value
     property alias valueObjectName: valueText.objectName
 
-    Accessible.name: title + ": " + value
 
     Text {
         id: valueText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        width: Math.min(implicitWidth, tile.trailingRoom)
+        // Only a long value (the support address) is ever cut, never the row's title.
+        elide: Text.ElideMiddle
         text: tile.value
-        color: Theme.grey
+        color: Theme.muted
         font.family: Theme.monoFamily
         font.pixelSize: 12
     }

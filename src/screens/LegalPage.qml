@@ -48,7 +48,7 @@ Item {
         contentHeight: endSpacer.y + endSpacer.height
         boundsBehavior: Flickable.StopAtBounds
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll up and down") }
 
         Column {
             id: sectionColumn
@@ -57,6 +57,28 @@ Item {
             y: 8
             width: flick.width - 2 * Theme.pagePadding
             spacing: page.sectionGap
+
+            // The documents exist in English only; readers of another language are told so.
+            Rectangle {
+                objectName: "legalEnglishOnlyNote"
+                visible: !LanguageService.english
+                width: sectionColumn.width
+                height: noteText.implicitHeight + 20
+                radius: Theme.radiusLarge
+                color: Theme.accentTint
+
+                Text {
+                    id: noteText
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("This document is available in English only.")
+                    wrapMode: Text.Wrap
+                    color: Theme.ink
+                    font.family: Theme.sansFamily
+                    font.pixelSize: 13
+                }
+            }
 
             Repeater {
                 model: page.sections

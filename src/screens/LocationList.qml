@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tavrine
 
-// The location picker's list: "ALL LOCATIONS" over a row per location, the selected one
+// The location picker's list: qsTr("ALL LOCATIONS") over a row per location, the selected one
 // marked. The row that Tab reaches is kept in view; a tapped row hands its location to
 // `chosen`.
 Flickable {
@@ -34,8 +34,8 @@ Flickable {
             leftPadding: 20
             topPadding: 16
             bottomPadding: 8
-            text: "ALL LOCATIONS"
-            color: Theme.grey
+            text: qsTr("ALL LOCATIONS")
+            color: Theme.muted
             font: Theme.captionFont
             Accessible.role: Accessible.Heading
             Accessible.name: text

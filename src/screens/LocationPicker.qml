@@ -4,7 +4,7 @@ import Tavrine
 
 // The Connect tab's location picker: a draggable sheet (opens at 0.6 of the window, drags
 // between 0.3 and 0.85) listing every location. It shows the controller as it was when it
-// opened: the list, the selected mark and the "WILL RECONNECT" badge do not follow later
+// opened: the list, the selected mark and the qsTr("WILL RECONNECT") badge do not follow later
 // changes. A row tap closes the sheet and hands the row's location to `chosen`.
 BottomSheet {
     id: picker
@@ -23,6 +23,7 @@ BottomSheet {
     }
 
     draggable: true
+    accessibleName: qsTr("Switch Location")
     handleVisible: true
     initialFraction: 0.6
     minFraction: 0.3
@@ -42,8 +43,8 @@ BottomSheet {
                 anchors.left: parent.left
                 anchors.leftMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: "SWITCH LOCATION"
-                color: Theme.grey
+                text: qsTr("SWITCH LOCATION")
+                color: Theme.muted
                 font: Theme.captionFont
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -55,7 +56,7 @@ BottomSheet {
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: "WILL RECONNECT"
+                text: qsTr("WILL RECONNECT")
                 fontWeight: Font.DemiBold
                 horizontalPadding: 12
                 verticalPadding: 6

@@ -18,11 +18,13 @@ RowButton {
     text: server ? server.name : ""
     Accessible.checkable: true
     Accessible.checked: selected
+    Accessible.description: qsTr("Makes this the exit location; a connected tunnel moves to it")
 
     contentItem: RowLayout {
         spacing: 10
 
         Text {
+            Accessible.ignored: true
             Layout.preferredWidth: 36
             text: row.server ? row.server.countryCode : ""
             color: row.selected ? Theme.accent : Theme.ink
@@ -33,6 +35,7 @@ RowButton {
         }
 
         Text {
+            Accessible.ignored: true
             Layout.fillWidth: true
             elide: Text.ElideRight
             text: row.text

@@ -13,9 +13,10 @@ RowButton {
 
     implicitHeight: 58
     padding: 12
-    fill: Theme.white
+    fill: Theme.surface
     radius: Theme.radiusLarge
-    text: "Switch Location: " + (hasSelection ? name : "Select a server")
+    text: qsTr("Switch Location: %1").arg(hasSelection ? name : qsTr("Select a server"))
+    Accessible.description: qsTr("Opens the list of locations")
 
     // The hairline border over the fill and the press highlight.
     Rectangle {
@@ -37,6 +38,7 @@ RowButton {
             color: Theme.accentTint
 
             Text {
+                Accessible.ignored: true
                 objectName: "selectorCode"
                 anchors.centerIn: parent
                 text: selector.hasSelection ? selector.countryCode : "--"
@@ -53,18 +55,20 @@ RowButton {
             spacing: 3
 
             Text {
-                text: "Switch Location"
-                color: Theme.grey
+                Accessible.ignored: true
+                text: qsTr("Switch Location")
+                color: Theme.muted
                 font.family: Theme.monoFamily
                 font.pixelSize: 10
                 font.weight: Font.Medium
                 font.letterSpacing: 1.5
             }
             Text {
+                Accessible.ignored: true
                 objectName: "selectorName"
                 width: parent.width
                 elide: Text.ElideRight
-                text: selector.hasSelection ? selector.name : "Select a server"
+                text: selector.hasSelection ? selector.name : qsTr("Select a server")
                 color: Theme.ink
                 font.family: Theme.sansFamily
                 font.pixelSize: 14

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Tavrine
 
@@ -14,7 +16,7 @@ Rectangle {
     signal serverTapped(string id)
 
     implicitHeight: strip.height + map.height + 2
-    color: Theme.white
+    color: Theme.surface
     border.width: 1
     border.color: Theme.strongLine
     radius: Theme.radiusLarge
@@ -30,8 +32,8 @@ Rectangle {
             anchors.left: parent.left
             anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            text: "EXIT NODE"
-            color: Theme.grey
+            text: qsTr("EXIT NODE")
+            color: Theme.muted
             font.family: Theme.monoFamily
             font.pixelSize: 10
             font.weight: Font.Medium
@@ -45,7 +47,7 @@ Rectangle {
             width: Math.min(implicitWidth, parent.width * 0.6)
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideRight
-            text: card.hasSelection ? card.selectedName : "None selected"
+            text: card.hasSelection ? card.selectedName : qsTr("None selected")
             color: Theme.ink
             font.family: Theme.sansFamily
             font.pixelSize: 13
@@ -67,10 +69,62 @@ Rectangle {
         width: parent.width - 2
         height: 200
         bottomCornerRadius: Theme.radiusLarge
+        dark: Theme.dark
         servers: card.servers
         selectedId: card.selectedId
         onServerTapped: (id) => card.serverTapped(id)
         Accessible.role: Accessible.Graphic
-        Accessible.name: "World map"
+        Accessible.name: qsTr("World map")
+
+        // One stop per location for the keyboard and screen readers, where the location lies.
+        // They take no mouse input: a tap keeps the map's own rule (the nearest site decides).
+        // Together they are one Tab stop (the selected location, or the first): the arrow keys
+        // move between them, as in any group of radio buttons.
+        Repeater {
+            id: places
+            model: card.servers
+
+            function focusAt(index) {
+                const count = places.count
+                const place = places.itemAt((index + count) % count)
+                if (place)
+                    place.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            Item {
+                id: place
+                required property var modelData
+                required property int index
+                readonly property point centre: map.width > 0 ? map.pointOf(modelData.latitude, modelData.longitude)
+                                                                : Qt.point(0, 0)
+                readonly property bool selected: modelData.id === card.selectedId
+
+                objectName: "mapLocation_" + modelData.id
+                x: centre.x - width / 2
+                y: centre.y - height / 2
+                width: 24
+                height: 24
+                activeFocusOnTab: selected || (card.selectedId.length === 0 && index === 0)
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData.name
+                Accessible.description: qsTr("Makes this the exit location without connecting")
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.focusable: true
+                Accessible.onPressAction: card.serverTapped(place.modelData.id)
+                Keys.onSpacePressed: card.serverTapped(place.modelData.id)
+                Keys.onReturnPressed: card.serverTapped(place.modelData.id)
+                Keys.onEnterPressed: card.serverTapped(place.modelData.id)
+                Keys.onRightPressed: places.focusAt(place.index + 1)
+                Keys.onDownPressed: places.focusAt(place.index + 1)
+                Keys.onLeftPressed: places.focusAt(place.index - 1)
+                Keys.onUpPressed: places.focusAt(place.index - 1)
+
+                FocusRing {
+                    radius: width / 2
+                    shown: place.activeFocus
+                }
+            }
+        }
     }
 }

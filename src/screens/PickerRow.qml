@@ -18,6 +18,7 @@ RowButton {
     text: server ? server.name : ""
     Accessible.checkable: true
     Accessible.checked: selected
+    Accessible.description: qsTr("Connects through this location")
 
     contentItem: RowLayout {
         spacing: 14
@@ -31,9 +32,10 @@ RowButton {
             border.color: row.selected ? Theme.accent : Theme.line
 
             Text {
+                Accessible.ignored: true
                 anchors.centerIn: parent
                 text: row.server ? row.server.countryCode : ""
-                color: row.selected ? Theme.white : Theme.slate
+                color: row.selected ? Theme.textOnAccent : Theme.slate
                 font.family: Theme.monoFamily
                 font.pixelSize: 11
                 font.weight: Font.Bold
@@ -42,6 +44,7 @@ RowButton {
         }
 
         Text {
+            Accessible.ignored: true
             Layout.fillWidth: true
             elide: Text.ElideRight
             text: row.text

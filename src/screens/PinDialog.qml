@@ -1,9 +1,9 @@
 import QtQuick
 import Tavrine
 
-// "Set a 4-digit PIN": one masked field of at most four characters. "OK" closes the dialog
+// qsTr("Set a 4-digit PIN"): one masked field of at most four characters. qsTr("OK") closes the dialog
 // only while the field holds exactly four digits (`acceptable`); otherwise it stays open,
-// without a message. Emits `pinEntered` with the PIN; "Cancel", Escape or a tap outside end it
+// without a message. Emits `pinEntered` with the PIN; qsTr("Cancel"), Escape or a tap outside end it
 // with nothing. The field is emptied whenever the dialog opens.
 AppDialog {
     id: dialog
@@ -23,31 +23,36 @@ AppDialog {
         dialog.pinEntered(pin)
     }
 
-    title: "Set a 4-digit PIN"
+    title: qsTr("Set a 4-digit PIN")
     onAboutToShow: pinField.clear()
     onOpened: pinField.forceActiveFocus()
     onClosed: pinField.clear()
 
-    SheetTextField {
-        id: pinField
-        objectName: "pinField"
+    PinFieldGroup {
         width: parent ? parent.width : 0
-        placeholderText: "PIN"
-        obscured: true
-        maximumLength: 4
-        inputMethodHints: Qt.ImhDigitsOnly
-        onAccepted: dialog.submit()
+        label: pinField.placeholderText
+
+        SheetTextField {
+            id: pinField
+            objectName: "pinField"
+            width: parent.width
+            placeholderText: qsTr("PIN")
+            obscured: true
+            maximumLength: 4
+            inputMethodHints: Qt.ImhDigitsOnly
+            onAccepted: dialog.submit()
+        }
     }
 
     actions: [
         AppTextButton {
             objectName: "pinCancel"
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: dialog.close()
         },
         AppTextButton {
             objectName: "pinOk"
-            text: "OK"
+            text: qsTr("OK")
             onClicked: dialog.submit()
         }
     ]

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
 import Tavrine
 
 // Second tab: every location of the catalogue in its order, the selected one tinted and
@@ -15,7 +14,7 @@ Item {
         vpnService: VPNService
     }
 
-    ScrollView {
+    PageScrollView {
         id: scroller
         objectName: "serversScroll"
         anchors.fill: parent
@@ -29,8 +28,8 @@ Item {
             readonly property real innerWidth: width - leftPadding - rightPadding
 
             Text {
-                text: "LOCATIONS"
-                color: Theme.grey
+                text: qsTr("LOCATIONS")
+                color: Theme.muted
                 font: Theme.captionFont
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -39,7 +38,7 @@ Item {
             Text {
                 objectName: "locationsCount"
                 bottomPadding: 8
-                text: "All " + locations.count + " locations available"
+                text: qsTr("All %n locations available", "", locations.count)
                 color: Theme.slate
                 font.family: Theme.sansFamily
                 font.pixelSize: 14

@@ -7,7 +7,7 @@ Rectangle {
     default property alias tiles: column.data
 
     implicitHeight: column.implicitHeight + 2
-    color: Theme.white
+    color: Theme.surface
     radius: Theme.radiusLarge
     border.width: 1
     border.color: Theme.line

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tavrine
 
 // Third tab: the connection settings, fixed facts about the network, the account entries,
@@ -11,10 +10,36 @@ Item {
 
     signal pageRequested(string page)
 
+    // The languages by their own names, whatever the language shown.
+    readonly property var languageOptions: [
+        { value: "system", label: qsTr("System") },
+        //: The name of the language in itself: keep it as it is.
+        { value: "en", label: qsTr("English") },
+        //: The name of the language in itself: keep it as it is.
+        { value: "de", label: qsTr("Deutsch") },
+        //: The name of the language in itself: keep it as it is.
+        { value: "fr", label: qsTr("Français") }
+    ]
+    readonly property var appearanceOptions: [
+        { value: "system", label: qsTr("System") },
+        { value: "light", label: qsTr("Light") },
+        { value: "dark", label: qsTr("Dark") }
+    ]
+
+    function labelOf(options, value) {
+        for (const option of options) {
+            if (option.value === value)
+                return option.label
+        }
+        return ""
+    }
+
     SettingsScreenModel {
         id: model
         accountService: AccountService
         updateService: UpdateService
+        vpnService: VPNService
+        languageService: LanguageService
         onNotice: (text) => notice.show(text, Theme.noticeDefaultDurationMs)
         onUpdateOffered: updateDialog.open()
     }
@@ -22,7 +47,7 @@ Item {
     // The automatic update check runs once, after the tab's first frame.
     Component.onCompleted: model.runAutomaticUpdateCheckAfterNextFrame(screen.Window.window)
 
-    ScrollView {
+    PageScrollView {
         id: scroller
         objectName: "settingsScroll"
         anchors.fill: parent
@@ -37,7 +62,7 @@ Item {
             readonly property real cardWidth: width - 2 * padding
 
             SettingsSectionLabel {
-                label: "Settings"
+                label: qsTr("Settings")
                 bottomPadding: 4
             }
 
@@ -49,7 +74,7 @@ Item {
                 onClicked: screen.pageRequested("account")
             }
 
-            SettingsSectionLabel { label: "Security"; topPadding: 12 }
+            SettingsSectionLabel { label: qsTr("Security"); topPadding: 12 }
             SettingsCard {
                 width: page.cardWidth
 
@@ -57,9 +82,9 @@ Item {
                     objectName: "killSwitchTile"
                     switchObjectName: "killSwitchSwitch"
                     iconName: "shield"
-                    title: "Kill Switch"
+                    title: qsTr("Kill Switch")
                     // Says so when this run cannot block at all: nothing claims a block that is not there.
-                    subtitle: VPNService.killSwitchSubtitle
+                    subtitle: model.killSwitchSubtitle
                     isOn: VPNService.killSwitch
                     onToggled: (value) => VPNService.changeKillSwitch(value)
                 }
@@ -68,14 +93,14 @@ Item {
                     switchObjectName: "autoConnectSwitch"
                     dividerAbove: true
                     iconName: "sync"
-                    title: "Auto-Connect"
-                    subtitle: "Connect on app launch"
+                    title: qsTr("Auto-Connect")
+                    subtitle: qsTr("Connect on app launch")
                     isOn: VPNService.autoConnect
                     onToggled: (value) => VPNService.changeAutoConnect(value)
                 }
             }
 
-            SettingsSectionLabel { label: "App"; topPadding: 12 }
+            SettingsSectionLabel { label: qsTr("App"); topPadding: 12 }
             SettingsCard {
                 width: page.cardWidth
 
@@ -83,39 +108,55 @@ Item {
                     objectName: "launchAtLoginTile"
                     switchObjectName: "launchAtLoginSwitch"
                     iconName: "login"
-                    title: "Launch at Login"
-                    subtitle: "Start in the tray when you log in"
+                    title: qsTr("Launch at Login")
+                    subtitle: qsTr("Start in the tray when you log in")
                     isOn: model.launchAtLogin
                     onToggled: (value) => model.setLaunchAtLogin(value)
                 }
+                ChoiceTile {
+                    objectName: "languageTile"
+                    dividerAbove: true
+                    iconName: "language"
+                    title: qsTr("Language")
+                    value: screen.labelOf(screen.languageOptions, LanguageService.choice)
+                    onClicked: languageDialog.open()
+                }
+                ChoiceTile {
+                    objectName: "appearanceTile"
+                    dividerAbove: true
+                    iconName: "contrast"
+                    title: qsTr("Appearance")
+                    value: screen.labelOf(screen.appearanceOptions, Appearance.choice)
+                    onClicked: appearanceDialog.open()
+                }
             }
 
-            SettingsSectionLabel { label: "Network"; topPadding: 12 }
+            SettingsSectionLabel { label: qsTr("Network"); topPadding: 12 }
             SettingsCard {
                 width: page.cardWidth
 
                 // What this tunnel really is: the MASQUE client carries traffic over HTTP/3,
                 // whose QUIC transport is encrypted with TLS 1.3; names go to 1.1.1.1 through it.
-                InfoTile { iconName: "dns"; title: "DNS"; value: "1.1.1.1" }
+                InfoTile { iconName: "dns"; title: qsTr("DNS"); value: "1.1.1.1" }
                 InfoTile {
                     objectName: "protocolTile"
                     valueObjectName: "protocolValue"
                     dividerAbove: true
                     iconName: "lock"
-                    title: "Protocol"
-                    value: "MASQUE over HTTP/3"
+                    title: qsTr("Protocol")
+                    value: qsTr("MASQUE over HTTP/3")
                 }
                 InfoTile {
                     objectName: "encryptionTile"
                     valueObjectName: "encryptionValue"
                     dividerAbove: true
                     iconName: "lock-plus"
-                    title: "Encryption"
+                    title: qsTr("Encryption")
                     value: "TLS 1.3"
                 }
             }
 
-            SettingsSectionLabel { label: "Account"; topPadding: 12 }
+            SettingsSectionLabel { label: qsTr("Account"); topPadding: 12 }
             SettingsCard {
                 objectName: "accountSection"
                 width: page.cardWidth
@@ -124,14 +165,15 @@ Item {
                     objectName: "createAccountTile"
                     visible: !model.signedIn
                     iconName: "person-add"
-                    title: "Create Account"
+                    title: qsTr("Create Account")
+                    Accessible.description: qsTr("Asks for a new 4-digit PIN")
                     onClicked: pinDialog.open()
                 }
                 ActionTile {
                     objectName: "accountDetailsTile"
                     visible: model.signedIn
                     iconName: "person-outline"
-                    title: "Account Details"
+                    title: qsTr("Account Details")
                     onClicked: screen.pageRequested("account")
                 }
                 ActionTile {
@@ -139,7 +181,7 @@ Item {
                     visible: model.signedIn
                     dividerAbove: true
                     iconName: "devices"
-                    title: "Manage Devices"
+                    title: qsTr("Manage Devices")
                     onClicked: screen.pageRequested("devices")
                 }
                 ActionTile {
@@ -148,12 +190,13 @@ Item {
                     dividerAbove: true
                     isDestructive: true
                     iconName: "logout"
-                    title: "Sign Out"
+                    title: qsTr("Sign Out")
+                    Accessible.description: qsTr("Asks before signing out and disconnecting")
                     onClicked: signOutDialog.open()
                 }
             }
 
-            SettingsSectionLabel { label: "About"; topPadding: 12 }
+            SettingsSectionLabel { label: qsTr("About"); topPadding: 12 }
             SettingsCard {
                 width: page.cardWidth
 
@@ -161,7 +204,7 @@ Item {
                     objectName: "versionTile"
                     valueObjectName: "versionValue"
                     iconName: "info"
-                    title: "Version"
+                    title: qsTr("Version")
                     value: model.versionText
                 }
                 ActionTile {
@@ -169,49 +212,53 @@ Item {
                     dividerAbove: true
                     isAccent: model.hasUpdate
                     iconName: model.hasUpdate ? "download" : "refresh"
-                    title: model.hasUpdate ? "Update Available" : "Check for Updates"
+                    title: model.hasUpdate ? qsTr("Update Available") : qsTr("Check for Updates")
                     onClicked: model.checkForUpdates()
                 }
                 ActionTile {
                     objectName: "reportBugTile"
                     dividerAbove: true
                     iconName: "bug"
-                    title: "Report a Bug"
+                    title: qsTr("Report a Bug")
+                    Accessible.description: qsTr("Opens your mail program with a prepared message")
                     onClicked: model.reportBug()
                 }
                 ActionTile {
                     objectName: "logFolderTile"
                     dividerAbove: true
                     iconName: "folder"
-                    title: "Open Log Folder"
+                    title: qsTr("Open Log Folder")
+                    Accessible.description: qsTr("Opens the folder in your file manager")
                     onClicked: model.openLogFolder()
                 }
                 ActionTile {
                     objectName: "suggestionTile"
                     dividerAbove: true
                     iconName: "lightbulb"
-                    title: "Send a Suggestion"
+                    title: qsTr("Send a Suggestion")
+                    Accessible.description: qsTr("Opens your mail program with a prepared message")
                     onClicked: model.sendSuggestion()
                 }
                 InfoTile {
                     objectName: "supportTile"
+                    valueObjectName: "supportValue"
                     dividerAbove: true
                     iconName: "mail"
-                    title: "Support"
+                    title: qsTr("Support")
                     value: BuildInfo.supportEmail
                 }
                 ActionTile {
                     objectName: "termsTile"
                     dividerAbove: true
                     iconName: "document"
-                    title: "Terms of Service"
+                    title: qsTr("Terms of Service")
                     onClicked: screen.pageRequested("terms")
                 }
                 ActionTile {
                     objectName: "privacyTile"
                     dividerAbove: true
                     iconName: "shield-info"
-                    title: "Privacy Policy"
+                    title: qsTr("Privacy Policy")
                     onClicked: screen.pageRequested("privacy")
                 }
             }
@@ -227,13 +274,14 @@ Item {
                     spacing: 8
 
                     TavrineLogo {
+                        dark: Theme.dark
                         anchors.verticalCenter: parent.verticalCenter
                         size: 16
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Tavrine VPN"
-                        color: Theme.grey
+                        color: Theme.muted
                         font.family: Theme.displayFamily
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
@@ -256,6 +304,24 @@ Item {
         objectName: "signOutDialog"
         cancelObjectName: "signOutCancel"
         confirmObjectName: "signOutConfirm"
+    }
+
+    ChoiceDialog {
+        id: languageDialog
+        objectName: "languageDialog"
+        title: qsTr("Language")
+        options: screen.languageOptions
+        current: LanguageService.choice
+        onChosen: (value) => LanguageService.choice = value
+    }
+
+    ChoiceDialog {
+        id: appearanceDialog
+        objectName: "appearanceDialog"
+        title: qsTr("Appearance")
+        options: screen.appearanceOptions
+        current: Appearance.choice
+        onChosen: (value) => Appearance.choice = value
     }
 
     UpdateDialog {

@@ -6,7 +6,7 @@ Text {
     property string label
 
     text: label.toUpperCase()
-    color: Theme.grey
+    color: Theme.muted
     font: Theme.captionFont
     Accessible.role: Accessible.Heading
     Accessible.name: text

@@ -15,7 +15,7 @@ TextField {
     leftPadding: prefixIcon.length > 0 ? 44 : 14
     rightPadding: 14
     color: Theme.ink
-    placeholderTextColor: Theme.grey
+    placeholderTextColor: Theme.muted
     selectionColor: Theme.accentTint
     selectedTextColor: Theme.ink
     font.family: Theme.sansFamily
@@ -25,10 +25,12 @@ TextField {
     passwordMaskDelay: 0
     // Public Sans draws a small bullet; a little air keeps four of them countable.
     font.letterSpacing: obscured ? 2 : 0
+    // A screen reader calls the field by its label. (For a field that hides what is typed, Qt 6.4
+    // withholds the name: such a field sits in a PinFieldGroup, which carries the label.)
     Accessible.name: placeholderText
 
     background: Rectangle {
-        color: Theme.white
+        color: Theme.surface
         radius: Theme.radiusSmall
         border.width: field.activeFocus ? 2 : 1
         border.color: field.activeFocus ? Theme.primary : Theme.strongLine

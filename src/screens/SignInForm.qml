@@ -27,6 +27,7 @@ Item {
         spacing: 12
 
         TavrineLogo {
+            dark: Theme.dark
             anchors.horizontalCenter: parent.horizontalCenter
             size: 40
         }
@@ -79,24 +80,30 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: form.model.errorText
-                color: Theme.red
+                color: Theme.redText
                 font.family: Theme.sansFamily
                 font.pixelSize: 13
             }
         }
 
-        SheetTextField {
-            id: createPinField
-            objectName: "createPinField"
+        PinFieldGroup {
             visible: !form.model.loginMode
             width: parent.width
-            placeholderText: "4-digit PIN"
-            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            maximumLength: 4 // a PIN is four characters
-            obscured: true
-            text: form.model.createPin
-            onTextEdited: form.model.createPin = text
-            onAccepted: form.model.submit()
+            label: createPinField.placeholderText
+
+            SheetTextField {
+                id: createPinField
+                objectName: "createPinField"
+                visible: !form.model.loginMode
+                width: parent.width
+                placeholderText: qsTr("4-digit PIN")
+                inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                maximumLength: 4 // a PIN is four characters
+                obscured: true
+                text: form.model.createPin
+                onTextEdited: form.model.createPin = text
+                onAccepted: form.model.submit()
+            }
         }
 
         SheetTextField {
@@ -104,25 +111,31 @@ Item {
             objectName: "accountIdField"
             visible: form.model.loginMode
             width: parent.width
-            placeholderText: "Account ID"
+            placeholderText: qsTr("Account ID")
             prefixIcon: "person"
             text: form.model.accountId
             onTextEdited: form.model.accountId = text
             onAccepted: loginPinField.forceActiveFocus()
         }
 
-        SheetTextField {
-            id: loginPinField
-            objectName: "loginPinField"
+        PinFieldGroup {
             visible: form.model.loginMode
             width: parent.width
-            placeholderText: "4-digit PIN"
-            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            maximumLength: 4 // a PIN is four characters
-            obscured: true
-            text: form.model.loginPin
-            onTextEdited: form.model.loginPin = text
-            onAccepted: form.model.submit()
+            label: loginPinField.placeholderText
+
+            SheetTextField {
+                id: loginPinField
+                objectName: "loginPinField"
+                visible: form.model.loginMode
+                width: parent.width
+                placeholderText: qsTr("4-digit PIN")
+                inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                maximumLength: 4 // a PIN is four characters
+                obscured: true
+                text: form.model.loginPin
+                onTextEdited: form.model.loginPin = text
+                onAccepted: form.model.submit()
+            }
         }
 
         RaisedButton {
@@ -132,7 +145,7 @@ Item {
             height: 48
             text: form.model.submitLabel
             enabled: !form.model.busy
-            Accessible.name: form.model.busy ? "Working" : text
+            Accessible.name: form.model.busy ? qsTr("Working") : text
             onClicked: form.model.submit()
 
             contentItem: Item {

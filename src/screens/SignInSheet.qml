@@ -10,6 +10,7 @@ BottomSheet {
     readonly property alias model: model
 
     handleVisible: true
+    accessibleName: model.title
     // Rises above an on-screen keyboard. Qt 6.4's type information gives Qt.inputMethod as a
     // plain QObject, so the QML checker cannot see its keyboardRectangle; the engine can. (A cast
     // to InputMethod would please the checker but yields null at run time.)
@@ -19,6 +20,7 @@ BottomSheet {
         id: model
         accountService: AccountService
         vpnService: VPNService
+        languageService: LanguageService
         onSucceeded: sheet.close()
     }
 

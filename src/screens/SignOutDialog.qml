@@ -34,7 +34,7 @@ AppDialog {
         AppTextButton {
             id: cancelButton
             text: qsTr("Cancel")
-            labelColor: Theme.grey
+            labelColor: Theme.muted
             enabled: !flow.running
             onClicked: dialog.close()
         },

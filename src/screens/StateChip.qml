@@ -10,13 +10,17 @@ Rectangle {
     // ConnectTabModel.Tone
     property int tone: ConnectTabModel.Idle
     property string label
+    // The state in words, as a screen reader says it.
+    property string stateName
     // 0..1, from the main window's pulse animation.
     property real pulse: 0
 
     readonly property color labelColor: tone === ConnectTabModel.Connected ? Theme.green
-                                      : tone === ConnectTabModel.Connecting ? Theme.amber
-                                      : Theme.grey
-    readonly property color dotColor: tone === ConnectTabModel.Idle ? Theme.strongLine : labelColor
+                                      : tone === ConnectTabModel.Connecting ? Theme.amberText
+                                      : Theme.muted
+    readonly property color dotColor: tone === ConnectTabModel.Connected ? Theme.green
+                                    : tone === ConnectTabModel.Connecting ? Theme.amber
+                                    : Theme.strongLine
     readonly property real glowBlurRadius: 6
     readonly property real glowOpacity: 0.4 + 0.3 * pulse
     // Whether the glow is on screen now: connected, this chip shown (its tab selected, no
@@ -27,12 +31,13 @@ Rectangle {
 
     implicitWidth: content.implicitWidth + 20
     implicitHeight: content.implicitHeight + 12
-    color: Theme.white
+    color: Theme.surface
     border.width: 1
     border.color: Theme.line
     radius: Theme.radiusSmall
     Accessible.role: Accessible.StaticText
-    Accessible.name: label
+    Accessible.name: stateName
+    Accessible.description: qsTr("Connection state")
 
     Row {
         id: content
@@ -65,6 +70,7 @@ Rectangle {
 
         Text {
             objectName: "stateLabel"
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             text: chip.label
             color: chip.labelColor

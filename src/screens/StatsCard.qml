@@ -7,11 +7,13 @@ import Tavrine
 Rectangle {
     id: card
 
-    // A ConnectionStats value.
-    property var stats
+    // The figures as ConnectTabModel writes them.
+    property string sent
+    property string received
+    property string duration
 
     implicitHeight: rows.implicitHeight + 2
-    color: Theme.white
+    color: Theme.surface
     border.width: 1
     border.color: Theme.strongLine
     radius: Theme.radiusLarge
@@ -25,15 +27,17 @@ Rectangle {
         width: parent ? parent.width : 0
         implicitHeight: 44
         Accessible.role: Accessible.StaticText
-        Accessible.name: label + " " + value
+        //: A figure's name for a screen reader: what it counts, then the figure.
+        Accessible.name: qsTr("%1: %2").arg(row.label).arg(row.value)
 
         Text {
+            Accessible.ignored: true
             anchors.left: parent.left
             anchors.leftMargin: 14
             anchors.right: valueText.left
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
-            color: Theme.grey
+            color: Theme.muted
             font.family: Theme.monoFamily
             font.pixelSize: 10
             font.weight: Font.Medium
@@ -41,6 +45,7 @@ Rectangle {
         }
         Text {
             id: valueText
+            Accessible.ignored: true
             objectName: row.valueObjectName
             anchors.right: parent.right
             anchors.rightMargin: 14
@@ -66,20 +71,20 @@ Rectangle {
         width: parent.width - 2
 
         StatRow {
-            label: "UPLOAD"
-            value: card.stats ? card.stats.formattedSent : ""
+            label: qsTr("UPLOAD")
+            value: card.sent
             valueObjectName: "statsUpload"
         }
         Rule {}
         StatRow {
-            label: "DOWNLOAD"
-            value: card.stats ? card.stats.formattedReceived : ""
+            label: qsTr("DOWNLOAD")
+            value: card.received
             valueObjectName: "statsDownload"
         }
         Rule {}
         StatRow {
-            label: "DURATION"
-            value: card.stats ? card.stats.formattedDuration : ""
+            label: qsTr("DURATION")
+            value: card.duration
             valueObjectName: "statsDuration"
         }
     }

@@ -11,10 +11,13 @@ SettingsTile {
 
     signal toggled(bool value)
 
+    textsRead: false // the switch carries the title and the subtitle
+
     AppSwitch {
         id: toggle
         checked: tile.isOn
         Accessible.name: tile.title
+        Accessible.description: tile.subtitle
         onToggled: {
             const value = checked
             // Show the owner's value, not the switch's own guess, until the owner answers.

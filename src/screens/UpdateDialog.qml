@@ -1,26 +1,26 @@
 import QtQuick
 import Tavrine
 
-// "Update available": the offer's text, "Later" (closes it) and "Update" (emits `accepted`
-// after closing). A dismissal counts as "Later".
+// qsTr("Update available"): the offer's text, qsTr("Later") (closes it) and qsTr("Update") (emits `accepted`
+// after closing). A dismissal counts as qsTr("Later").
 AppDialog {
     id: dialog
 
     signal updateChosen()
 
-    title: "Update available"
+    title: qsTr("Update available")
     lineHeight: 1.45
 
     actions: [
         AppTextButton {
             objectName: "updateLater"
-            text: "Later"
-            labelColor: Theme.grey
+            text: qsTr("Later")
+            labelColor: Theme.muted
             onClicked: dialog.close()
         },
         RaisedButton {
             objectName: "updateNow"
-            text: "Update"
+            text: qsTr("Update")
             onClicked: {
                 dialog.close()
                 dialog.updateChosen()

@@ -2,7 +2,10 @@
 
 #include "platform/platform.h"
 #include "services/core/detached_task.h"
+#include "services/language/service_messages.h"
 #include "services/logging/log_categories.h"
+
+#include <QCoreApplication>
 
 namespace tavrine {
 
@@ -24,14 +27,15 @@ QString ConnectTabModel::systemNotice() const
 {
     // Said before any Connect: without the service, or without these rights, nothing can connect.
     if (m_vpn && !m_vpn->controllerReachable())
-        return m_vpn->unreachableReason();
+        return localizedServiceMessage(m_vpn->unreachableReason());
     if (!m_hasNetworkAdminRights)
-        return QStringLiteral("Tavrine is not running as administrator, and Windows only lets an administrator "
-                              "create the VPN adapter. Close Tavrine and start it again with \u201cRun as "
-                              "administrator\u201d.");
+        return QCoreApplication::translate("ConnectTab",
+                                           "Tavrine is not running as administrator, and Windows only lets an "
+                                           "administrator create the VPN adapter. Close Tavrine and start it again "
+                                           "with \u201cRun as administrator\u201d.");
     if (m_account && m_account->signInKeptForThisRunOnly())
-        return QStringLiteral("This computer's credential store did not save your sign-in, so it lasts only "
-                              "until Tavrine closes.");
+        return QCoreApplication::translate("ConnectTab", "This computer's credential store did not save your sign-in, "
+                                                         "so it lasts only until Tavrine closes.");
     return {};
 }
 
@@ -63,6 +67,18 @@ void ConnectTabModel::setAccountService(AccountService *service)
     Q_EMIT changed();
 }
 
+void ConnectTabModel::setLanguageService(LanguageService *service)
+{
+    if (service == m_language)
+        return;
+    if (m_language)
+        disconnect(m_language, nullptr, this, nullptr);
+    m_language = service;
+    if (service)
+        connect(service, &LanguageService::languageChanged, this, &ConnectTabModel::changed);
+    Q_EMIT changed();
+}
+
 bool ConnectTabModel::trafficBlocked() const
 {
     if (!m_vpn || !m_vpn->blocking())
@@ -81,12 +97,13 @@ bool ConnectTabModel::trafficBlocked() const
 
 QString ConnectTabModel::blockedText()
 {
-    return QStringLiteral("Traffic is blocked until the VPN connects.");
+    return QCoreApplication::translate("ConnectTab", "Traffic is blocked until the VPN connects.");
 }
 
 QString ConnectTabModel::liftBlockLabel()
 {
-    return QStringLiteral("Disconnect");
+    //: The button beside "Traffic is blocked until the VPN connects.", which lifts the block.
+    return QCoreApplication::translate("ConnectTab", "Disconnect");
 }
 
 ConnectTabModel::Tone ConnectTabModel::tone() const
@@ -108,29 +125,54 @@ QString ConnectTabModel::stateLabel() const
 {
     switch (tone()) {
     case Tone::Connected:
-        return QStringLiteral("CONNECTED");
+        //: The state chip, in capitals.
+        return QCoreApplication::translate("ConnectTab", "CONNECTED");
     case Tone::Connecting:
-        return QStringLiteral("CONNECTING");
+        return QCoreApplication::translate("ConnectTab", "CONNECTING");
     case Tone::Idle:
         break;
     }
-    return QStringLiteral("DISCONNECTED");
+    return QCoreApplication::translate("ConnectTab", "DISCONNECTED");
+}
+
+QString ConnectTabModel::stateName() const
+{
+    switch (tone()) {
+    case Tone::Connected:
+        //: The connection state in words, as a screen reader says it.
+        return QCoreApplication::translate("ConnectTab", "Connected");
+    case Tone::Connecting:
+        return QCoreApplication::translate("ConnectTab", "Connecting");
+    case Tone::Idle:
+        break;
+    }
+    return QCoreApplication::translate("ConnectTab", "Disconnected");
+}
+
+QString ConnectTabModel::buttonDescription() const
+{
+    if (state() == VPNState::connected || !buttonEnabled())
+        return {};
+    if (!m_account || !m_account->isSignedIn())
+        return QCoreApplication::translate("ConnectTab", "Opens the sign-in sheet first");
+    return {};
 }
 
 QString ConnectTabModel::buttonLabel() const
 {
     switch (state()) {
     case VPNState::connected:
-        return QStringLiteral("Disconnect");
+        //: The connect button while connected.
+        return QCoreApplication::translate("ConnectTab", "Disconnect");
     case VPNState::connecting:
-        return QStringLiteral("Connecting...");
+        return QCoreApplication::translate("ConnectTab", "Connecting...");
     case VPNState::disconnecting:
-        return QStringLiteral("Disconnecting...");
+        return QCoreApplication::translate("ConnectTab", "Disconnecting...");
     case VPNState::disconnected:
     case VPNState::error:
         break;
     }
-    return QStringLiteral("Connect");
+    return QCoreApplication::translate("ConnectTab", "Connect");
 }
 
 bool ConnectTabModel::buttonEnabled() const

@@ -7,6 +7,7 @@
 
 #include "services/account/account_service.h"
 #include "services/connection/vpn_service.h"
+#include "services/language/language_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,22 +23,32 @@ class ConnectTabModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(tavrine::VPNService *vpnService READ vpnService WRITE setVpnService NOTIFY changed)
     Q_PROPERTY(tavrine::AccountService *accountService READ accountService WRITE setAccountService NOTIFY changed)
+    // Its texts follow the language chosen.
+    Q_PROPERTY(tavrine::LanguageService *languageService READ languageService WRITE setLanguageService NOTIFY changed)
 
     Q_PROPERTY(Tone tone READ tone NOTIFY changed)
     Q_PROPERTY(QString stateLabel READ stateLabel NOTIFY changed)
+    // The chip's state in words, as a screen reader says it ("Connected").
+    Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
     Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
+    // What pressing the button does, for a screen reader, where its label does not say it.
+    Q_PROPERTY(QString buttonDescription READ buttonDescription NOTIFY changed)
     // The button shows a spinner before its label.
     Q_PROPERTY(bool buttonSpinner READ buttonSpinner NOTIFY changed)
     // The button takes the tunnel down (and is drawn in ink rather than accent blue).
     Q_PROPERTY(bool buttonDisconnects READ buttonDisconnects NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    // The statistics card's figures, written the way the language writes numbers and units.
+    Q_PROPERTY(QString sentText READ sentText NOTIFY changed)
+    Q_PROPERTY(QString receivedText READ receivedText NOTIFY changed)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     // The kill switch's block is in place while the tunnel is not up (it is being restarted,
     // the restart failed, or a connect is on its way): nothing but the tunnel client's own
     // packets leaves. The tab says so, and offers to lift the block.
     Q_PROPERTY(bool trafficBlocked READ trafficBlocked NOTIFY changed)
-    Q_PROPERTY(QString blockedText READ blockedText CONSTANT)
-    Q_PROPERTY(QString liftBlockLabel READ liftBlockLabel CONSTANT)
+    Q_PROPERTY(QString blockedText READ blockedText NOTIFY changed)
+    Q_PROPERTY(QString liftBlockLabel READ liftBlockLabel NOTIFY changed)
     // Whether this program may create the tunnel's network adapter; read from the system once.
     Q_PROPERTY(bool hasNetworkAdminRights READ hasNetworkAdminRights WRITE setHasNetworkAdminRights NOTIFY changed)
     // A sentence under the button about what the system does not allow; empty when all is well.
@@ -54,14 +65,21 @@ public:
     void setVpnService(VPNService *service);
     AccountService *accountService() const { return m_account; }
     void setAccountService(AccountService *service);
+    LanguageService *languageService() const { return m_language; }
+    void setLanguageService(LanguageService *service);
 
     Tone tone() const;
     QString stateLabel() const;
+    QString stateName() const;
+    QString buttonDescription() const;
     QString buttonLabel() const;
     bool buttonEnabled() const;
     bool buttonSpinner() const;
     bool buttonDisconnects() const;
     bool connected() const { return state() == VPNState::connected; }
+    QString sentText() const { return m_vpn ? m_vpn->stats().formattedSent() : QString(); }
+    QString receivedText() const { return m_vpn ? m_vpn->stats().formattedReceived() : QString(); }
+    QString durationText() const { return m_vpn ? m_vpn->stats().formattedDuration() : QString(); }
     bool trafficBlocked() const;
     static QString blockedText();
     static QString liftBlockLabel();
@@ -89,6 +107,7 @@ private:
 
     QPointer<VPNService> m_vpn;
     QPointer<AccountService> m_account;
+    QPointer<LanguageService> m_language;
     bool m_hasNetworkAdminRights;
 };
 

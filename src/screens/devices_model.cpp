@@ -1,9 +1,11 @@
 #include "screens/devices_model.h"
 
 #include "services/api/api_service.h"
-#include "services/logging/log_categories.h"
 #include "services/core/user_facing_error.h"
+#include "services/language/service_messages.h"
+#include "services/logging/log_categories.h"
 
+#include <QCoreApplication>
 #include <QVariantMap>
 
 #include <exception>
@@ -22,10 +24,26 @@ QString failureText(const std::exception &error)
 
 } // namespace
 
-const QString DevicesModel::kCurrentDeviceName = QStringLiteral("This Device");
-const QString DevicesModel::kLoadFailedMessage = QStringLiteral("Failed to load devices");
-const QString DevicesModel::kRemovedNotice = QStringLiteral("Device removed");
-const QString DevicesModel::kRemoveFailedNotice = QStringLiteral("Failed to remove device");
+QString DevicesModel::currentDeviceName()
+{
+    //: The name this machine's row always shows in the devices list.
+    return QCoreApplication::translate("DevicesScreen", "This Device");
+}
+
+QString DevicesModel::loadFailedMessage()
+{
+    return QCoreApplication::translate("DevicesScreen", "Failed to load devices");
+}
+
+QString DevicesModel::removedNotice()
+{
+    return QCoreApplication::translate("DevicesScreen", "Device removed");
+}
+
+QString DevicesModel::removeFailedNotice()
+{
+    return QCoreApplication::translate("DevicesScreen", "Failed to remove device");
+}
 
 QList<DeviceEntry> joinDeviceEntries(const QList<DeviceInfoData> &records, const QString &currentDeviceId,
                                      const QMap<QString, QString> &localNames)
@@ -39,9 +57,11 @@ QList<DeviceEntry> joinDeviceEntries(const QList<DeviceInfoData> &records, const
         entry.isCurrent = record.id == currentDeviceId;
         // This machine is always "This Device": a local name stored for it is not shown.
         if (entry.isCurrent)
-            entry.name = DevicesModel::kCurrentDeviceName;
+            entry.name = DevicesModel::currentDeviceName();
         else
-            entry.name = localNames.value(record.id, record.deviceName);
+            entry.name = localNames.value(record.id, record.deviceName == DeviceInfoData().deviceName
+                                                         ? localizedServiceMessage(record.deviceName)
+                                                         : record.deviceName);
         entries.append(entry);
     }
     return entries;
@@ -62,6 +82,18 @@ void DevicesModel::setAccountService(AccountService *service)
         reload();
 }
 
+void DevicesModel::setLanguageService(LanguageService *service)
+{
+    if (service == m_language)
+        return;
+    if (m_language)
+        disconnect(m_language, nullptr, this, nullptr);
+    m_language = service;
+    if (service)
+        connect(service, &LanguageService::languageChanged, this, &DevicesModel::changed);
+    Q_EMIT accountServiceChanged();
+}
+
 ApiService *DevicesModel::api() const
 {
     return m_accountService ? m_accountService->api() : nullptr;
@@ -73,7 +105,8 @@ QVariantList DevicesModel::devices() const
     list.reserve(m_entries.size());
     for (const DeviceEntry &entry : m_entries) {
         list.append(QVariantMap{{QStringLiteral("id"), entry.id},
-                                {QStringLiteral("name"), entry.name},
+                                // This machine's name is in the language shown now.
+                                {QStringLiteral("name"), entry.isCurrent ? currentDeviceName() : entry.name},
                                 {QStringLiteral("platform"), entry.platform},
                                 {QStringLiteral("isCurrent"), entry.isCurrent}});
     }
@@ -82,13 +115,20 @@ QVariantList DevicesModel::devices() const
 
 QString DevicesModel::countText() const
 {
-    return QStringLiteral("%1 of %2 devices").arg(m_entries.size()).arg(kMaxDevices);
+    //: The devices page's summary: how many devices are linked out of the most an account may link.
+    return QCoreApplication::translate("DevicesScreen", "%1 of %2 devices").arg(m_entries.size()).arg(kMaxDevices);
 }
 
 QString DevicesModel::remainingText() const
 {
     // Not clamped: an account over the limit reads as a negative number left.
-    return QStringLiteral("%1 left").arg(kMaxDevices - m_entries.size());
+    const auto left = int(kMaxDevices - m_entries.size());
+    if (left < 0) {
+        //: The account is over its limit of devices: %1 is how far, as a negative number ("-1").
+        return QCoreApplication::translate("DevicesScreen", "%1 left").arg(left);
+    }
+    //: How many more devices may be linked.
+    return QCoreApplication::translate("DevicesScreen", "%n left", nullptr, left);
 }
 
 QString DevicesModel::platformIcon(const QString &platform)
@@ -137,7 +177,7 @@ QCoro::Task<> DevicesModel::load(QPointer<DevicesModel> model)
         co_return;
     const int generation = ++model->m_loadGeneration;
     model->m_loading = true;
-    model->m_error.reset();
+    model->m_loadFailed = false;
     Q_EMIT model->changed();
 
     std::optional<QList<DeviceEntry>> entries;
@@ -163,7 +203,7 @@ void DevicesModel::finishLoad(int generation, std::optional<QList<DeviceEntry>> 
     if (entries)
         m_entries = std::move(*entries);
     else
-        m_error = kLoadFailedMessage; // the rows of the last good load stay
+        m_loadFailed = true; // the rows of the last good load stay
     m_loading = false;
     Q_EMIT changed();
 }
@@ -183,13 +223,13 @@ QCoro::Task<> DevicesModel::removeFlow(QPointer<DevicesModel> model, QString id)
     if (!model)
         co_return;
     if (!removed) {
-        Q_EMIT model->notice(kRemoveFailedNotice, true); // the list stays as it was
+        Q_EMIT model->notice(removeFailedNotice(), true); // the list stays as it was
         co_return;
     }
     co_await load(model);
     // The removal happened even when the reload failed; the reload shows its own error.
     if (model)
-        Q_EMIT model->notice(kRemovedNotice, false);
+        Q_EMIT model->notice(removedNotice(), false);
 }
 
 } // namespace tavrine

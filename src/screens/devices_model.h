@@ -7,6 +7,7 @@
 
 #include "services/account/account_service.h"
 #include "services/api/api_records.h"
+#include "services/language/language_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -44,6 +45,9 @@ class DevicesModel : public QObject
     // Setting it starts the first load.
     Q_PROPERTY(tavrine::AccountService *accountService READ accountService WRITE setAccountService NOTIFY
                    accountServiceChanged)
+    // Its texts follow the language chosen.
+    Q_PROPERTY(tavrine::LanguageService *languageService READ languageService WRITE setLanguageService NOTIFY
+                   accountServiceChanged)
 
     // Maps with "id", "name", "platform" and "isCurrent", in the backend's order.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
@@ -59,20 +63,23 @@ class DevicesModel : public QObject
 public:
     static constexpr int kMaxDevices = 3; // the backend links at most this many devices to an account
 
-    static const QString kCurrentDeviceName;
-    static const QString kLoadFailedMessage;
-    static const QString kRemovedNotice;
-    static const QString kRemoveFailedNotice;
+    // In the language shown when they are asked for.
+    static QString currentDeviceName();
+    static QString loadFailedMessage();
+    static QString removedNotice();
+    static QString removeFailedNotice();
 
     explicit DevicesModel(QObject *parent = nullptr);
 
     AccountService *accountService() const { return m_accountService; }
     void setAccountService(AccountService *service);
+    LanguageService *languageService() const { return m_language; }
+    void setLanguageService(LanguageService *service);
 
     const QList<DeviceEntry> &entries() const { return m_entries; }
     QVariantList devices() const;
     bool loading() const { return m_loading; }
-    QString error() const { return m_error.value_or(QString()); }
+    QString error() const { return m_loadFailed ? loadFailedMessage() : QString(); }
     QString countText() const;
     QString remainingText() const;
     bool atLimit() const { return m_entries.size() >= kMaxDevices; }
@@ -106,7 +113,8 @@ private:
     QPointer<AccountService> m_accountService;
     QList<DeviceEntry> m_entries;
     bool m_loading = true;
-    std::optional<QString> m_error;
+    QPointer<LanguageService> m_language;
+    bool m_loadFailed = false;
     // Only the newest of overlapping loads decides what is shown.
     int m_loadGeneration = 0;
 };

@@ -2,8 +2,9 @@
 
 #include "main/build_info.h"
 #include "platform/launch_at_login.h"
-#include "services/logging/log_categories.h"
 #include "services/desktop/support_service.h"
+#include "services/language/service_messages.h"
+#include "services/logging/log_categories.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -11,14 +12,11 @@
 namespace tavrine {
 
 namespace {
-const QString kUpdateSuffix = QStringLiteral(" · Update");
-const QString kAccountCreatedNotice = QStringLiteral("Account created. ID: ");
-const QString kCouldNotOpenNotice = QStringLiteral("Could not open download — ");
-const QString kLaunchAtLoginFailedNotice = QStringLiteral("Could not change Launch at Login");
 
 QString latestVersionNotice()
 {
-    return QStringLiteral("You are on the latest version (%1)").arg(BuildInfo::versionText());
+    return QCoreApplication::translate("SettingsScreen", "You are on the latest version (%1)")
+        .arg(BuildInfo::versionText());
 }
 
 bool isNewer(const std::optional<UpdateInfo> &info)
@@ -57,9 +55,49 @@ void SettingsScreenModel::setUpdateService(UpdateService *service)
     Q_EMIT changed();
 }
 
+void SettingsScreenModel::setVpnService(VPNService *service)
+{
+    if (service == m_vpn)
+        return;
+    QObject::disconnect(m_vpnConnection);
+    m_vpn = service;
+    // The subtitle comes from the tunnel's side (the system service, in English) and can change
+    // when the service comes or goes.
+    if (service)
+        m_vpnConnection = connect(service, &VPNService::changed, this, &SettingsScreenModel::changed);
+    Q_EMIT servicesChanged();
+    Q_EMIT changed();
+}
+
+QString SettingsScreenModel::killSwitchSubtitle() const
+{
+    return m_vpn ? localizedServiceMessage(m_vpn->killSwitchSubtitle()) : QString();
+}
+
+void SettingsScreenModel::setLanguageService(LanguageService *service)
+{
+    if (service == m_language)
+        return;
+    if (m_language)
+        disconnect(m_language, nullptr, this, nullptr);
+    m_language = service;
+    if (service) {
+        connect(service, &LanguageService::languageChanged, this, &SettingsScreenModel::changed);
+        // The offer's text is written in the language of the moment it is read.
+        connect(service, &LanguageService::languageChanged, this, [this] {
+            if (m_offered)
+                Q_EMIT offeredUpdateTextChanged();
+        });
+    }
+    Q_EMIT servicesChanged();
+}
+
 QString SettingsScreenModel::versionText() const
 {
-    return hasUpdate() ? BuildInfo::versionText() + kUpdateSuffix : BuildInfo::versionText();
+    if (!hasUpdate())
+        return BuildInfo::versionText();
+    //: The Version row while a newer release is known: %1 is the running version, "1.0.0 (45)".
+    return QCoreApplication::translate("SettingsScreen", "%1 · Update").arg(BuildInfo::versionText());
 }
 
 bool SettingsScreenModel::hasUpdate() const
@@ -101,7 +139,8 @@ QCoro::Task<> SettingsScreenModel::createAccountFlow(QPointer<SettingsScreenMode
     const bool created = co_await account->createAccount(std::move(pin));
     if (!created || !model || !account)
         co_return;
-    Q_EMIT model->notice(kAccountCreatedNotice + account->accountIdText().toUpper());
+    Q_EMIT model->notice(QCoreApplication::translate("SettingsScreen", "Account created. ID: %1")
+                             .arg(account->accountIdText().toUpper()));
 }
 
 void SettingsScreenModel::runAutomaticUpdateCheck()
@@ -158,6 +197,7 @@ void SettingsScreenModel::offer(const UpdateInfo &info)
     // Marked first, so an automatic check never offers what the user has already seen.
     m_updateService->markPromptShown();
     m_offered = info;
+    Q_EMIT offeredUpdateTextChanged();
     Q_EMIT updateOffered();
 }
 
@@ -172,7 +212,8 @@ QCoro::Task<> SettingsScreenModel::install(QPointer<SettingsScreenModel> model, 
 {
     const bool opened = co_await updates->install(info);
     if (!opened && model)
-        Q_EMIT model->notice(kCouldNotOpenNotice + info.pageUrl());
+        Q_EMIT model->notice(QCoreApplication::translate("SettingsScreen", "Could not open download — %1")
+                                 .arg(info.pageUrl()));
 }
 
 void SettingsScreenModel::reportBug()
@@ -194,7 +235,7 @@ void SettingsScreenModel::setLaunchAtLogin(bool enabled)
 {
     if (!platform::setLaunchAtLogin(enabled, QCoreApplication::applicationFilePath())) {
         qCWarning(lcApp).noquote() << "Could not change the login entry" << platform::launchAtLoginLocation();
-        Q_EMIT notice(kLaunchAtLoginFailedNotice);
+        Q_EMIT notice(QCoreApplication::translate("SettingsScreen", "Could not change Launch at Login"));
     }
     m_launchAtLogin = platform::launchAtLoginEnabled();
     Q_EMIT launchAtLoginChanged();

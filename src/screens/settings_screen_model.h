@@ -9,6 +9,8 @@
 // their own and show nothing (they hold the model only through a guarded pointer).
 
 #include "services/account/account_service.h"
+#include "services/connection/vpn_service.h"
+#include "services/language/language_service.h"
 #include "services/updates/update_info.h"
 #include "services/updates/update_service.h"
 
@@ -31,15 +33,21 @@ class SettingsScreenModel : public QObject
                    servicesChanged)
     Q_PROPERTY(tavrine::UpdateService *updateService READ updateService WRITE setUpdateService NOTIFY
                    servicesChanged)
+    Q_PROPERTY(tavrine::VPNService *vpnService READ vpnService WRITE setVpnService NOTIFY servicesChanged)
+    // Its texts follow the language chosen.
+    Q_PROPERTY(tavrine::LanguageService *languageService READ languageService WRITE setLanguageService NOTIFY
+                   servicesChanged)
 
     // "1.0.0 (45)", or "1.0.0 (45) · Update" while a newer release is known.
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+    // The Kill Switch row's subtitle: what it does, or that this run cannot block at all.
+    Q_PROPERTY(QString killSwitchSubtitle READ killSwitchSubtitle NOTIFY changed)
     Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY changed)
     // The signed-in account's ID in capitals; empty when signed out.
     Q_PROPERTY(QString accountIdCaption READ accountIdCaption NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     // The text of the update on offer, for the "Update available" dialog.
-    Q_PROPERTY(QString offeredUpdateText READ offeredUpdateText NOTIFY updateOffered)
+    Q_PROPERTY(QString offeredUpdateText READ offeredUpdateText NOTIFY offeredUpdateTextChanged)
     // Whether the application starts in the tray when the user logs in; the system's entry says.
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
 
@@ -50,8 +58,13 @@ public:
     void setAccountService(AccountService *service);
     UpdateService *updateService() const { return m_updateService; }
     void setUpdateService(UpdateService *service);
+    VPNService *vpnService() const { return m_vpn; }
+    void setVpnService(VPNService *service);
+    LanguageService *languageService() const { return m_language; }
+    void setLanguageService(LanguageService *service);
 
     QString versionText() const;
+    QString killSwitchSubtitle() const;
     bool hasUpdate() const;
     QString accountIdCaption() const;
     bool signedIn() const;
@@ -90,6 +103,7 @@ Q_SIGNALS:
     void notice(const QString &text);
     // The tab should show the "Update available" dialog; the offer is already marked as shown.
     void updateOffered();
+    void offeredUpdateTextChanged();
     void launchAtLoginChanged();
 
 private:
@@ -106,8 +120,11 @@ private:
 
     QPointer<AccountService> m_accountService;
     QPointer<UpdateService> m_updateService;
+    QPointer<VPNService> m_vpn;
+    QPointer<LanguageService> m_language;
     QMetaObject::Connection m_accountConnection;
     QMetaObject::Connection m_updateConnection;
+    QMetaObject::Connection m_vpnConnection;
     std::optional<UpdateInfo> m_offered;
     bool m_automaticCheckStarted = false;
     bool m_launchAtLogin = false;

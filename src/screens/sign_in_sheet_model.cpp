@@ -1,15 +1,13 @@
 #include "screens/sign_in_sheet_model.h"
 
-#include "services/core/detached_task.h"
-#include "services/logging/log_categories.h"
 #include "services/account/session_flow.h"
+#include "services/core/detached_task.h"
+#include "services/language/service_messages.h"
+#include "services/logging/log_categories.h"
+
+#include <QCoreApplication>
 
 namespace tavrine {
-
-namespace {
-const QString kLoginFallbackError = QStringLiteral("Invalid Account ID or PIN");
-const QString kCreateFallbackError = QStringLiteral("Failed to create account");
-} // namespace
 
 SignInSheetModel::SignInSheetModel(QObject *parent)
     : QObject(parent)
@@ -29,6 +27,18 @@ void SignInSheetModel::setVpnService(VPNService *service)
     if (service == m_vpnService)
         return;
     m_vpnService = service;
+    Q_EMIT servicesChanged();
+}
+
+void SignInSheetModel::setLanguageService(LanguageService *service)
+{
+    if (service == m_language)
+        return;
+    if (m_language)
+        disconnect(m_language, nullptr, this, nullptr);
+    m_language = service;
+    if (service)
+        connect(service, &LanguageService::languageChanged, this, &SignInSheetModel::changed);
     Q_EMIT servicesChanged();
 }
 
@@ -58,24 +68,26 @@ void SignInSheetModel::setLoginPin(const QString &pin)
 
 QString SignInSheetModel::title() const
 {
-    return m_loginMode ? QStringLiteral("Welcome Back") : QStringLiteral("Create Account");
+    return m_loginMode ? QCoreApplication::translate("SignInSheet", "Welcome Back")
+                       : QCoreApplication::translate("SignInSheet", "Create Account");
 }
 
 QString SignInSheetModel::subtitle() const
 {
-    return m_loginMode ? QStringLiteral("Enter your Account ID and PIN")
-                       : QStringLiteral("Set a 4-digit PIN to secure your connection");
+    return m_loginMode ? QCoreApplication::translate("SignInSheet", "Enter your Account ID and PIN")
+                       : QCoreApplication::translate("SignInSheet", "Set a 4-digit PIN to secure your connection");
 }
 
 QString SignInSheetModel::submitLabel() const
 {
-    return m_loginMode ? QStringLiteral("Login & Connect") : QStringLiteral("Create & Connect");
+    return m_loginMode ? QCoreApplication::translate("SignInSheet", "Login & Connect")
+                       : QCoreApplication::translate("SignInSheet", "Create & Connect");
 }
 
 QString SignInSheetModel::modeLinkLabel() const
 {
-    return m_loginMode ? QStringLiteral("Don't have an account? Create one")
-                       : QStringLiteral("I already have an account");
+    return m_loginMode ? QCoreApplication::translate("SignInSheet", "Don't have an account? Create one")
+                       : QCoreApplication::translate("SignInSheet", "I already have an account");
 }
 
 bool SignInSheetModel::requirementMet() const
@@ -114,12 +126,20 @@ QCoro::Task<> SignInSheetModel::runFlow(QPointer<SignInSheetModel> model, QPoint
 
 void SignInSheetModel::finishWithFailure(bool loginMode, const std::optional<QString> &serviceError)
 {
-    if (serviceError && !serviceError->isEmpty())
-        m_errorText = *serviceError;
-    else
-        m_errorText = loginMode ? kLoginFallbackError : kCreateFallbackError;
+    m_errorText = serviceError.value_or(QString());
+    m_errorInLoginMode = loginMode;
     m_busy = false;
     Q_EMIT changed();
+}
+
+QString SignInSheetModel::errorText() const
+{
+    if (!m_errorText)
+        return {};
+    if (!m_errorText->isEmpty())
+        return localizedServiceMessage(*m_errorText);
+    return m_errorInLoginMode ? QCoreApplication::translate("SignInSheet", "Invalid Account ID or PIN")
+                              : QCoreApplication::translate("SignInSheet", "Failed to create account");
 }
 
 void SignInSheetModel::switchMode()

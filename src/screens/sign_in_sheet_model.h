@@ -10,6 +10,7 @@
 
 #include "services/account/account_service.h"
 #include "services/connection/vpn_service.h"
+#include "services/language/language_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,6 +29,9 @@ class SignInSheetModel : public QObject
     Q_PROPERTY(tavrine::AccountService *accountService READ accountService WRITE setAccountService NOTIFY
                    servicesChanged)
     Q_PROPERTY(tavrine::VPNService *vpnService READ vpnService WRITE setVpnService NOTIFY servicesChanged)
+    // Its texts follow the language chosen.
+    Q_PROPERTY(tavrine::LanguageService *languageService READ languageService WRITE setLanguageService NOTIFY
+                   servicesChanged)
 
     Q_PROPERTY(bool loginMode READ loginMode NOTIFY changed)
     Q_PROPERTY(QString createPin READ createPin WRITE setCreatePin NOTIFY changed)
@@ -53,6 +57,8 @@ public:
     void setAccountService(AccountService *service);
     VPNService *vpnService() const { return m_vpnService; }
     void setVpnService(VPNService *service);
+    LanguageService *languageService() const { return m_language; }
+    void setLanguageService(LanguageService *service);
 
     bool loginMode() const { return m_loginMode; }
     QString createPin() const { return m_createPin; }
@@ -62,7 +68,7 @@ public:
     QString loginPin() const { return m_loginPin; }
     void setLoginPin(const QString &pin);
     bool busy() const { return m_busy; }
-    QString errorText() const { return m_errorText.value_or(QString()); }
+    QString errorText() const;
 
     QString title() const;
     QString subtitle() const;
@@ -93,12 +99,16 @@ private:
 
     QPointer<AccountService> m_accountService;
     QPointer<VPNService> m_vpnService;
+    QPointer<LanguageService> m_language;
     bool m_loginMode = false;
     QString m_createPin;
     QString m_accountId;
     QString m_loginPin;
     bool m_busy = false;
+    // The account service's message as it gave it (in English), or, when it gave none, empty:
+    // shown in the language of the moment it is read.
     std::optional<QString> m_errorText;
+    bool m_errorInLoginMode = false;
 };
 
 } // namespace tavrine

@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 import Tavrine
 
 // A modal dialog: white, radius 3, centred over a dimmed window. Escape or a tap outside
-// rejects it. Put the buttons in `actions` (laid out at the bottom right, in order) and any
+// rejects it; when it closes, the keyboard goes back to where it was before it opened. Put the buttons in `actions` (laid out at the bottom right, in order) and any
 // extra content as children:
 //   AppDialog { title: "Sign Out"; text: "..."; actions: [AppTextButton {...}, RaisedButton {...}] }
 Dialog {
@@ -30,9 +30,15 @@ Dialog {
     font.family: Theme.sansFamily
     font.pixelSize: Theme.dialogTextSize
 
+    onAboutToShow: focusReturn.remember(parent ? parent.Window.window : null)
+    onClosed: focusReturn.restore(contentItem ? contentItem.parent : null)
+
+    FocusReturn {
+        id: focusReturn
+    }
 
     background: Rectangle {
-        color: Theme.white
+        color: Theme.surface
         radius: Theme.radiusLarge
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrine
 
-// On: a white thumb on an accent-blue track. Off: a grey thumb on a line-grey track.
+// On: a white thumb (dark on the dark page) on an accent-blue track. Off: a grey thumb on a
+// line-grey track.
 // Track and thumb follow the toolkit's current switch shape (a 52 x 32 pill whose thumb
 // grows from 16 to 24 when on).
 Switch {
@@ -50,7 +51,7 @@ Switch {
             radius: diameter / 2
             x: parent.height / 2 + control.visualPosition * centreTravel - diameter / 2
             y: (parent.height - diameter) / 2
-            color: control.checked ? Theme.white : Theme.grey
+            color: control.checked ? Theme.textOnAccent : Theme.grey
 
             Behavior on x {
                 enabled: !control.pressed

@@ -28,6 +28,7 @@ Button {
     Keys.onEnterPressed: control.clicked()
 
     contentItem: Text {
+        Accessible.ignored: true // the button's own name says it
         text: control.text
         font: control.font
         color: control.enabled ? control.labelColor : Theme.grey

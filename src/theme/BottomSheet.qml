@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import Tavrine
 
 // A modal sheet that slides up from the bottom of the window over a dimmed page: white, top
-// corners radius 3, bottom corners square. Escape or a tap outside closes it.
+// corners radius 3, bottom corners square. Escape or a tap outside closes it, and the keyboard
+// goes back to where it was before the sheet opened.
 //
 // Two ways to size it:
 //  - fixed (default): as tall as its content, up to contentMaxFraction of the window;
@@ -17,6 +18,8 @@ import Tavrine
 Popup {
     id: sheet
 
+    // What a screen reader calls the sheet (the title it shows, or what it is for).
+    property string accessibleName
     property bool draggable: false
     property real initialFraction: 0.6
     property real minFraction: 0.3
@@ -56,7 +59,19 @@ Popup {
     y: _windowHeight - height * _reveal
 
 
-    onAboutToShow: fraction = initialFraction
+    onAboutToShow: {
+        fraction = initialFraction
+        focusReturn.remember(parent ? parent.Window.window : null)
+        // Set on the popup's own item once it exists: Qt 6.4 gives a plain popup no name, and
+        // a Popup cannot carry Accessible itself.
+        if (contentItem && contentItem.parent)
+            contentItem.parent.Accessible.name = Qt.binding(() => sheet.accessibleName)
+    }
+    onClosed: focusReturn.restore(contentItem ? contentItem.parent : null)
+
+    FocusReturn {
+        id: focusReturn
+    }
 
     enter: Transition {
         NumberAnimation { property: "_reveal"; from: 0; to: 1; duration: Theme.sheetAnimationMs; easing.type: Easing.OutCubic }
@@ -86,7 +101,7 @@ Popup {
             anchors.fill: parent
             anchors.bottomMargin: -2 * radius
             radius: Theme.radiusLarge
-            color: Theme.white
+            color: Theme.surface
         }
 
         Rectangle {

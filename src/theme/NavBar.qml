@@ -16,7 +16,7 @@ Rectangle {
     signal activated(int index)
 
     implicitHeight: Theme.navBarHeight + topLine.height
-    color: Theme.white
+    color: Theme.surface
     Accessible.role: Accessible.PageTabList
 
     Rectangle {

@@ -11,8 +11,11 @@ Item {
     property real bottomMargin: 16
     property real sideMargin: 16
     property real maximumWidth: 560
-    // A page may set the error colour for a notice that reports a failure.
-    property color backgroundColor: Theme.ink
+    // A notice that reports a failure is shown in the error colour.
+    property bool failure: false
+    // Longer texts are elided.
+    property int maximumLines: 4
+    readonly property color backgroundColor: failure ? Theme.red : Theme.ink
     readonly property bool showing: _open
     readonly property string text: label.text
 
@@ -27,6 +30,12 @@ Item {
         host._open = true
         hideTimer.restart()
         host.displayed(message)
+    }
+
+    // Puts `message` in place of the text on screen without giving it more time (the same notice,
+    // said again in the language just chosen).
+    function replaceText(message) {
+        label.text = message
     }
 
     function hide() {
@@ -68,9 +77,9 @@ Item {
             anchors.bottomMargin: 14
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
-            maximumLineCount: 4
+            maximumLineCount: host.maximumLines
             elide: Text.ElideRight
-            color: Theme.white
+            color: host.failure ? Theme.textOnRed : Theme.textOnInk
             font.family: Theme.sansFamily
             font.pixelSize: Theme.noticeTextSize
         }

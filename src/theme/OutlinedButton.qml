@@ -29,6 +29,7 @@ Button {
     Keys.onEnterPressed: control.clicked()
 
     contentItem: Text {
+        Accessible.ignored: true // the button's own name says it
         text: control.text
         font: control.font
         color: control.enabled ? control.labelColor : Theme.grey
@@ -41,8 +42,8 @@ Button {
         implicitWidth: 64
         implicitHeight: Theme.buttonHeight
         radius: control.radius
-        color: control.down ? Qt.rgba(0.055, 0.078, 0.09, 0.10)
-             : control.hovered ? Qt.rgba(0.055, 0.078, 0.09, 0.04)
+        color: control.down ? Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.10)
+             : control.hovered ? Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.04)
              : "transparent"
         border.width: Theme.outlinedBorderWidth
         border.color: control.enabled ? control.borderColor : Theme.line

@@ -31,6 +31,7 @@ Button {
     Keys.onEnterPressed: control.clicked()
 
     contentItem: Text {
+        Accessible.ignored: true // the button's own name says it
         text: control.text
         font: control.font
         color: control.labelColor

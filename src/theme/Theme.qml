@@ -1,33 +1,45 @@
 pragma Singleton
 import QtQuick
+import Tavrine
 
-// The one look of the application: a light, flat, hairline-bordered design on a pale grey
-// page with a deep blue accent. Every colour the screens use is one of these.
+// The one look of the application: a flat, hairline-bordered design with a deep blue accent,
+// light on a pale grey page or dark on a near-black one (Appearance decides which). Every colour
+// the screens use is one of these; the two tables behind them are in palette.cpp.
 QtObject {
     // Palette
-    readonly property color ink: "#0E1417"          // titles, primary text, notices
-    readonly property color accent: "#163F8F"       // primary actions, selection
-    readonly property color accentTint: "#E7ECF7"   // pale blue fills, selected rows
-    readonly property color green: "#1C7A52"        // connected
-    readonly property color amber: "#D97706"        // connecting
-    readonly property color red: "#DC2626"          // errors, destructive actions
-    readonly property color grey: "#7E8A91"         // captions, unselected items, disabled
-    readonly property color slate: "#4A555C"        // secondary text and icons
-    readonly property color strongLine: "#C2C8CA"   // card and outlined-button borders
-    readonly property color line: "#D8DCDD"         // dividers, hairlines
-    readonly property color page: "#ECEEF0"         // page and app bar background
-    readonly property color white: "#FFFFFF"        // cards, sheets, dialogs, nav bar
+    readonly property color ink: Appearance.colours.ink // titles, primary text, notices
+    readonly property color accent: Appearance.colours.accent // primary actions, selection
+    readonly property color accentTint: Appearance.colours.accentTint // pale blue fills, selected rows
+    readonly property color green: Appearance.colours.green // connected
+    readonly property color amber: Appearance.colours.amber // connecting (the dot)
+    readonly property color amberText: Appearance.colours.amberText // connecting (the label)
+    readonly property color red: Appearance.colours.red // errors, destructive actions (fills, borders, icons)
+    readonly property color redText: Appearance.colours.redText // red text
+    readonly property color grey: Appearance.colours.grey // unselected icons, thumbs, disabled fills
+    readonly property color muted: Appearance.colours.muted // captions and secondary labels
+    readonly property color slate: Appearance.colours.slate // secondary text and icons
+    readonly property color strongLine: Appearance.colours.strongLine // card and outlined-button borders
+    readonly property color line: Appearance.colours.line // dividers, hairlines
+    readonly property color page: Appearance.colours.page // page and app bar background
+    readonly property color surface: Appearance.colours.surface // cards, sheets, dialogs, nav bar
+
+    // Text on filled colours (QML reads names that begin with "on" as signal handlers)
+    readonly property color textOnAccent: Appearance.colours.textOnAccent
+    readonly property color textOnInk: Appearance.colours.textOnInk
+    readonly property color textOnRed: Appearance.colours.textOnRed
+    readonly property color textOnAmber: Appearance.colours.textOnAmber
 
     // Colour roles that follow from the palette
     readonly property color primary: accent
-    readonly property color textOnPrimary: white
+    readonly property color textOnPrimary: textOnAccent
     readonly property color secondary: "#03DAC6"
     readonly property color error: red
-    readonly property color surface: white
     readonly property color textOnSurface: ink
     readonly property color divider: line
-    // Behind modal sheets and dialogs: black at 54 %, the toolkit's usual scrim.
-    readonly property color scrim: Qt.rgba(0, 0, 0, 0.54)
+    readonly property bool dark: Appearance.dark
+    // Behind modal sheets and dialogs: black at 54 %, the toolkit's usual scrim (a little more
+    // on the dark page, where less would hardly show).
+    readonly property color scrim: Qt.rgba(0, 0, 0, dark ? 0.66 : 0.54)
 
     // Type families (embedded; registered by AppTheme::installFonts)
     readonly property string sansFamily: "Public Sans"

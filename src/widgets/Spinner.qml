@@ -5,14 +5,14 @@ import Tavrine
 Item {
     id: spinner
 
-    property color color: Theme.white
+    property color color: Theme.textOnAccent
     property real strokeWidth: 2
     readonly property int turnMs: 1000
 
     implicitWidth: 16
     implicitHeight: 16
     Accessible.role: Accessible.Animation
-    Accessible.name: "Working"
+    Accessible.name: qsTr("Working")
 
     Canvas {
         id: ring

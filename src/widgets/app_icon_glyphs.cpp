@@ -482,6 +482,34 @@ void drawFolder(QPainter &p)
     p.drawLine(QPointF(3.0, 10.5), QPointF(21.0, 10.5));
 }
 
+void drawContrast(QPainter &p)
+{
+    // A circle, its right half filled: light and dark.
+    p.drawEllipse(QPointF(12.0, 12.0), 9.0, 9.0);
+    QPainterPath half;
+    half.moveTo(12.0, 3.0);
+    half.arcTo(QRectF(3.0, 3.0, 18.0, 18.0), 90.0, -180.0);
+    half.closeSubpath();
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawPath(half);
+    p.restore();
+}
+
+void drawLanguage(QPainter &p)
+{
+    // A speech bubble holding the letter A: the words the app speaks.
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(3.0, 4.0, 18.0, 13.0), 2.5, 2.5);
+    p.drawPath(bubble);
+    p.drawLine(QPointF(8.0, 17.0), QPointF(7.0, 21.0));
+    p.drawLine(QPointF(7.0, 21.0), QPointF(12.0, 17.0));
+    p.drawLine(QPointF(9.0, 14.0), QPointF(12.0, 7.0));
+    p.drawLine(QPointF(12.0, 7.0), QPointF(15.0, 14.0));
+    p.drawLine(QPointF(10.3, 11.5), QPointF(13.7, 11.5));
+}
+
 struct Glyph
 {
     QStringView name;
@@ -527,6 +555,8 @@ constexpr std::array kGlyphs{
     Glyph{u"shield-info", drawShieldInfo},
     Glyph{u"login", drawLogin},
     Glyph{u"folder", drawFolder},
+    Glyph{u"contrast", drawContrast},
+    Glyph{u"language", drawLanguage},
 };
 
 const Glyph *findGlyph(QStringView name)

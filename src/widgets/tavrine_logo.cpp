@@ -7,7 +7,7 @@
 
 namespace tavrine {
 
-void paintTavrineLogo(QPainter &painter, QSizeF size, QColor dotColour)
+void paintTavrineLogo(QPainter &painter, QSizeF size, QColor dotColour, QColor bracketColour)
 {
     using namespace tavrine_logo;
     const qreal w = size.width();
@@ -19,7 +19,7 @@ void paintTavrineLogo(QPainter &painter, QSizeF size, QColor dotColour)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Square caps close each corner into a right angle where its two arms meet.
-    painter.setPen(QPen(QColor(kBracketRgb), kStrokeFraction * w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(bracketColour, kStrokeFraction * w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     const std::array<QLineF, 8> brackets{
         QLineF(0, arm, 0, 0),         QLineF(0, 0, arm, 0),         // top left

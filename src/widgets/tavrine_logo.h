@@ -22,13 +22,15 @@ constexpr qreal overhang(qreal width)
     return kStrokeFraction * width / 2.0;
 }
 
-// The mark's colours: ink brackets, an accent-blue dot.
+// The mark's colours on the light page: ink brackets, an accent-blue dot. On the dark page the
+// dark table's ink and accent take their places.
 inline constexpr QRgb kBracketRgb = 0x0E1417;
 inline constexpr QRgb kDotRgb = 0x163F8F;
 } // namespace tavrine_logo
 
 // Draws the mark into the rectangle (0, 0, size) with its origin at the top left. The tray icon
 // gives the dot the colour of the connection state instead.
-void paintTavrineLogo(QPainter &painter, QSizeF size, QColor dotColour = QColor(tavrine_logo::kDotRgb));
+void paintTavrineLogo(QPainter &painter, QSizeF size, QColor dotColour = QColor(tavrine_logo::kDotRgb),
+                      QColor bracketColour = QColor(tavrine_logo::kBracketRgb));
 
 } // namespace tavrine

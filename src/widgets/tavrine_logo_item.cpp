@@ -1,5 +1,6 @@
 #include "widgets/tavrine_logo_item.h"
 
+#include "theme/palette.h"
 #include "widgets/tavrine_logo.h"
 
 #include <QPainter>
@@ -23,10 +24,17 @@ void TavrineLogoCanvas::setMark(qreal side, qreal margin)
     update();
 }
 
+void TavrineLogoCanvas::setDark(bool dark)
+{
+    m_dark = dark;
+    update();
+}
+
 void TavrineLogoCanvas::paint(QPainter *painter)
 {
     painter->translate(m_margin, m_margin);
-    paintTavrineLogo(*painter, QSizeF(m_side, m_side));
+    const auto &table = palette(m_dark ? ColourScheme::dark : ColourScheme::light);
+    paintTavrineLogo(*painter, QSizeF(m_side, m_side), table.colour(ColourRole::accent), table.colour(ColourRole::ink));
 }
 
 TavrineLogo::TavrineLogo(QQuickItem *parent)
@@ -43,6 +51,15 @@ void TavrineLogo::setSize(qreal size)
     setImplicitSize(size, size);
     layoutCanvas();
     Q_EMIT sizeChanged();
+}
+
+void TavrineLogo::setDark(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    m_canvas->setDark(dark);
+    Q_EMIT darkChanged();
 }
 
 void TavrineLogo::layoutCanvas()

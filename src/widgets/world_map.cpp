@@ -17,15 +17,6 @@ namespace tavrine {
 namespace world_map {
 namespace {
 
-const QColor kBackground(0xFF, 0xFF, 0xFF);
-const QColor kGraticuleColour(0xD8, 0xDC, 0xDD);
-const QColor kLandColour(0xC2, 0xC8, 0xCA);
-const QColor kSiteColour(0x16, 0x3F, 0x8F);
-const QColor kCentreColour(0xFF, 0xFF, 0xFF);
-const QColor kLabelText(0x4A, 0x55, 0x5C);
-const QColor kLabelFill(0xFF, 0xFF, 0xFF);
-const QColor kLabelBorder(0xD8, 0xDC, 0xDD);
-
 // All sizes in virtual units, multiplied by the horizontal scale when drawn.
 constexpr qreal kGraticuleWidth = 0.5;
 constexpr double kMeridianStepDegrees = 30.0;
@@ -104,9 +95,9 @@ Scale scaleFor(QSizeF size)
     return {size.width() / kVirtualWidth, size.height() / kVirtualHeight};
 }
 
-void paintGraticule(QPainter &painter, QSizeF size, Scale scale)
+void paintGraticule(QPainter &painter, QSizeF size, Scale scale, const MapColours &colours)
 {
-    painter.setPen(QPen(kGraticuleColour, kGraticuleWidth * scale.x));
+    painter.setPen(QPen(colours.graticule, kGraticuleWidth * scale.x));
     for (double longitude = -180.0; longitude <= 180.0; longitude += kMeridianStepDegrees) {
         const qreal x = projectX(longitude) * scale.x;
         painter.drawLine(QPointF(x, 0.0), QPointF(x, size.height()));
@@ -117,10 +108,10 @@ void paintGraticule(QPainter &painter, QSizeF size, Scale scale)
     }
 }
 
-void paintLand(QPainter &painter, Scale scale)
+void paintLand(QPainter &painter, Scale scale, const MapColours &colours)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kLandColour);
+    painter.setBrush(colours.land);
     CircleOutline dot(painter, kLandDotRadius * scale.x);
     for (int row = 0; row < kLandRows; ++row) {
         const qreal y = projectY(kLandTopLatitude - kLandRowStepDegrees * row) * scale.y;
@@ -143,7 +134,7 @@ QFont labelFont(const QPaintDevice &device, Scale scale)
     return font;
 }
 
-void paintLabel(QPainter &painter, QPointF site, Scale scale, const Site &data)
+void paintLabel(QPainter &painter, QPointF site, Scale scale, const Site &data, const MapColours &colours)
 {
     const QString text = QLatin1Char(' ') + QString::fromLatin1(data.code.data(), qsizetype(data.code.size()))
         + QLatin1Char(' ');
@@ -156,14 +147,14 @@ void paintLabel(QPainter &painter, QPointF site, Scale scale, const Site &data)
     const QRectF box(textTopLeft.x() - kLabelBoxMargin, textTopLeft.y() - kLabelBoxMargin,
                      width + 2 * kLabelBoxMargin, height + 2 * kLabelBoxMargin);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kLabelFill);
+    painter.setBrush(colours.background);
     painter.drawRoundedRect(box, kLabelBoxRadius, kLabelBoxRadius);
-    painter.setPen(QPen(kLabelBorder, kLabelBorderWidth * scale.x));
+    painter.setPen(QPen(colours.graticule, kLabelBorderWidth * scale.x));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, kLabelBoxRadius, kLabelBoxRadius);
 
     painter.setFont(font);
-    painter.setPen(kLabelText);
+    painter.setPen(colours.label);
     painter.drawText(QPointF(textTopLeft.x(), textTopLeft.y() + metrics.ascent()), text);
 }
 
@@ -181,22 +172,23 @@ struct SiteOutlines
     CircleOutline centre;
 };
 
-void paintSite(QPainter &painter, SiteOutlines &outlines, const Site &site, QSizeF size, Scale scale, bool active)
+void paintSite(QPainter &painter, SiteOutlines &outlines, const Site &site, QSizeF size, Scale scale, bool active,
+               const MapColours &colours)
 {
     const QPointF centre = sitePosition(site, size);
     if (active) {
-        QColor halo = kSiteColour;
+        QColor halo = colours.site;
         halo.setAlphaF(kHaloOpacity);
         paintBlurredDisc(painter, centre, kHaloRadius * scale.x, kHaloSigma * scale.x, halo);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kSiteColour);
+    painter.setBrush(colours.site);
     (active ? outlines.activeDot : outlines.dot).fill(painter, centre);
     if (!active)
         return;
-    painter.setBrush(kCentreColour);
+    painter.setBrush(colours.background);
     outlines.centre.fill(painter, centre);
-    paintLabel(painter, centre, scale, site);
+    paintLabel(painter, centre, scale, site, colours);
 }
 
 } // namespace
@@ -245,6 +237,12 @@ std::optional<ServerConfig> serverAtTap(QPointF tap, QSizeF size, const QList<Se
 
 } // namespace world_map
 
+MapColours MapColours::from(const Palette &table)
+{
+    return {table.colour(ColourRole::surface), table.colour(ColourRole::line), table.colour(ColourRole::strongLine),
+            table.colour(ColourRole::accent), table.colour(ColourRole::slate)};
+}
+
 void paintWorldMap(QPainter &painter, QSizeF size, const MapData &data)
 {
     using namespace world_map;
@@ -254,12 +252,12 @@ void paintWorldMap(QPainter &painter, QSizeF size, const MapData &data)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRectF(QPointF(0, 0), size), kBackground);
-    paintGraticule(painter, size, scale);
-    paintLand(painter, scale);
+    painter.fillRect(QRectF(QPointF(0, 0), size), data.colours.background);
+    paintGraticule(painter, size, scale, data.colours);
+    paintLand(painter, scale, data.colours);
     SiteOutlines outlines(painter, scale);
     for (const auto &site : sites())
-        paintSite(painter, outlines, site, size, scale, isSiteActive(site, data));
+        paintSite(painter, outlines, site, size, scale, isSiteActive(site, data), data.colours);
     painter.restore();
 }
 

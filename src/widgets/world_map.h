@@ -9,6 +9,7 @@
 // item that shows them is WorldMap (world_map_item.h).
 
 #include "models/vpn_models.h"
+#include "theme/palette.h"
 #include "widgets/world_map_tables.h"
 
 #include <QList>
@@ -22,12 +23,27 @@ class QPainter;
 
 namespace tavrine {
 
+// The map's colours, from one of the theme's tables: the card's surface behind everything (also
+// in a lit site's centre and the label's box), hairline graticule and label border, land dots,
+// accent sites, slate label text.
+struct MapColours
+{
+    QColor background;
+    QColor graticule;
+    QColor land;
+    QColor site;
+    QColor label;
+
+    static MapColours from(const Palette &table);
+};
+
 struct MapData
 {
     // The selectable locations in catalogue order; only id, latitude and longitude are read.
     QList<ServerConfig> servers;
     // The selected location's id; none lights no site.
     std::optional<QString> selectedId;
+    MapColours colours = MapColours::from(palette(ColourScheme::light));
 };
 
 namespace world_map {

@@ -67,6 +67,22 @@ void WorldMap::setBottomCornerRadius(qreal radius)
     Q_EMIT bottomCornerRadiusChanged();
 }
 
+QPointF WorldMap::pointOf(double latitude, double longitude) const
+{
+    return {world_map::projectX(longitude) * width() / world_map::kVirtualWidth,
+            world_map::projectY(latitude) * height() / world_map::kVirtualHeight};
+}
+
+void WorldMap::setDark(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    m_data.colours = MapColours::from(palette(dark ? ColourScheme::dark : ColourScheme::light));
+    update();
+    Q_EMIT darkChanged();
+}
+
 void WorldMap::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);

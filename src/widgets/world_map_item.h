@@ -27,6 +27,8 @@ class WorldMap : public QQuickPaintedItem
     // Rounds the two bottom corners, so the map fits the card that holds it.
     Q_PROPERTY(qreal bottomCornerRadius READ bottomCornerRadius WRITE setBottomCornerRadius NOTIFY
                    bottomCornerRadiusChanged)
+    // Drawn with the dark table's colours (Theme.dark).
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
 
 public:
     explicit WorldMap(QQuickItem *parent = nullptr);
@@ -37,6 +39,12 @@ public:
     void setSelectedId(const QString &id);
     qreal bottomCornerRadius() const { return m_bottomCornerRadius; }
     void setBottomCornerRadius(qreal radius);
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+    // Where a place lies on the map as drawn now, in the item's coordinates: the map's keyboard
+    // and screen-reader stops sit there.
+    Q_INVOKABLE QPointF pointOf(double latitude, double longitude) const;
+
     // How many times the map has been drawn: lets a test see the repaint rule at work.
     int paintCount() const { return m_paintCount.load(); }
 
@@ -47,6 +55,7 @@ Q_SIGNALS:
     void serversChanged();
     void selectedIdChanged();
     void bottomCornerRadiusChanged();
+    void darkChanged();
     // A tap-down picked this location (also when it is already the selected one).
     void serverTapped(const QString &id);
 
@@ -58,6 +67,7 @@ protected:
 private:
     MapData m_data;
     qreal m_bottomCornerRadius = 0.0;
+    bool m_dark = false;
     std::atomic<int> m_paintCount{0};
 };
 

@@ -34,6 +34,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace tavrine::test {
@@ -147,6 +148,11 @@ struct ScreenOptions
     QString releaseTag;               // the release feed's tag from the start; empty: "build-45"
     QByteArray storedAccountRecord;   // with storedAccount: this record instead of kStoredAccount
     std::chrono::milliseconds killSwitchInterval{}; // the monitor's period; zero: the product's
+    // The desktop's light or dark preference; empty: the product's reader of this session.
+    std::function<std::unique_ptr<platform::SystemColourSchemeReader>()> systemColourScheme;
+    // The whole app in this test process, its controller too (the system service has tests of
+    // its own); a test that shows the service missing asks for it on a system bus of its choice.
+    TunnelHost tunnelHost = TunnelHost::inProcess;
 };
 
 // Waits for the controller to reach `state`; on failure the message names the last error.
@@ -208,10 +214,11 @@ public:
         appOptions.api.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         appOptions.api.credentialStore = &m_credentials;
         appOptions.usque = screenUsqueTiming();
-        // The whole app in this test process, its controller too (the system service has tests of its own).
-        appOptions.tunnelHost = TunnelHost::inProcess;
+        appOptions.tunnelHost = m_options.tunnelHost;
         if (m_options.killSwitchInterval.count() > 0)
             appOptions.connection.killSwitchInterval = m_options.killSwitchInterval;
+        if (m_options.systemColourScheme)
+            appOptions.systemColourScheme = m_options.systemColourScheme;
         // The release feed is the sandbox's too; never a developer's sandbox on the fixed ports.
         appOptions.update.releaseApiHost = bases[0];
         appOptions.update.releaseSiteHost = bases[0];

@@ -208,7 +208,8 @@ void ConnectTabTest::buttonChipAndStatisticsFollowTheState()
     };
 
     // Disconnected.
-    checkLook("Connect", true, false, "DISCONNECTED", "#7E8A91", "#C2C8CA", false);
+    // The labels' greys and amber are the text roles (muted, amberText), darker than the dots'.
+    checkLook("Connect", true, false, "DISCONNECTED", "#5F6B72", "#C2C8CA", false);
     QImage image = m_screen->grab();
     saveScreenshot(image, QStringLiteral("connect_disconnected"));
     COMPARE_COLOUR(pixel(image, sceneRect(button).topLeft() + QPoint(6, 6)), "#163F8F");
@@ -216,7 +217,7 @@ void ConnectTabTest::buttonChipAndStatisticsFollowTheState()
     // Connecting: a spinner and "Connecting...", and a press does nothing.
     QVERIFY(m_screen->click("connectButton"));
     QTRY_COMPARE(vpn.state(), VPNState::connecting);
-    checkLook("Connecting...", false, true, "CONNECTING", "#D97706", "#D97706", false);
+    checkLook("Connecting...", false, true, "CONNECTING", "#B45309", "#D97706", false);
     image = m_screen->grab();
     COMPARE_COLOUR(pixel(image, sceneRect(button).topLeft() + QPoint(6, 6)), "#7E8A91");
     QVERIFY(m_screen->click("connectButton"));
@@ -239,10 +240,10 @@ void ConnectTabTest::buttonChipAndStatisticsFollowTheState()
     // Disconnecting: the words alone, and the statistics go at once.
     QVERIFY(m_screen->click("connectButton"));
     QTRY_COMPARE(vpn.state(), VPNState::disconnecting);
-    checkLook("Disconnecting...", false, false, "DISCONNECTED", "#7E8A91", "#C2C8CA", false);
+    checkLook("Disconnecting...", false, false, "DISCONNECTED", "#5F6B72", "#C2C8CA", false);
 
     TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
-    checkLook("Connect", true, false, "DISCONNECTED", "#7E8A91", "#C2C8CA", false);
+    checkLook("Connect", true, false, "DISCONNECTED", "#5F6B72", "#C2C8CA", false);
 }
 
 void ConnectTabTest::glowBreathesOnlyWhileOnScreen()
@@ -322,7 +323,7 @@ void ConnectTabTest::failedConnectLeavesAnEnabledConnectButton()
     QCOMPARE(text(m_screen->item("connectButton")), QStringLiteral("Connect"));
     QVERIFY(m_screen->item("connectButton")->isEnabled());
     QCOMPARE(text(m_screen->item("stateLabel")), QStringLiteral("DISCONNECTED"));
-    QCOMPARE(m_screen->item("stateLabel")->property("color").value<QColor>(), QColor("#7E8A91"));
+    QCOMPARE(m_screen->item("stateLabel")->property("color").value<QColor>(), QColor("#5F6B72"));
     QCOMPARE(m_screen->item("stateDot")->property("color").value<QColor>(), QColor("#C2C8CA"));
     QVERIFY(!m_screen->item("statsCard")->isVisible());
 }

@@ -9,6 +9,7 @@
 #include "main/desktop_session.h"
 #include "platform/instance_socket.h"
 #include "platform/launch_at_login.h"
+#include "services/core/preferences.h"
 #include "services/desktop/instance_commands.h"
 #include "services/desktop/instance_server.h"
 #include "theme/app_theme.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void noInstanceMeansAClearMessageAndNoWindow();
     void wrongUsage_data();
     void wrongUsage();
+    void humanOutputInTheUsersLanguage();
     void signedOutCommandsChangeNothing();
     void connectSwitchAndDisconnect();
     void secondLaunchBringsTheWindowForward();
@@ -180,6 +183,33 @@ void CommandLineTest::wrongUsage()
     const auto result = run(arguments);
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.err, message + QStringLiteral("See \"tavrine --help\".\n"));
+}
+
+// What the command line prints for people is in the language chosen in Settings (or the
+// system's); the JSON answer for scripts keeps its English reason.
+void CommandLineTest::humanOutputInTheUsersLanguage()
+{
+    Preferences().setText(QStringLiteral("language"), QStringLiteral("de"));
+    const auto restore = qScopeGuard([] { Preferences().remove(QStringLiteral("language")); });
+    QTemporaryDir empty;
+    const auto plain = run({QStringLiteral("status")}, kQuickCommandMs, empty.path());
+    QCOMPARE(plain.exitCode, 5);
+#ifdef Q_OS_WIN
+    QCOMPARE(plain.err, QStringLiteral("tavrine: Tavrine VPN läuft nicht. Starten Sie es zuerst; Befehle wenden sich "
+                                       "an die laufende App.\n"));
+#else
+    QCOMPARE(plain.err, QStringLiteral("tavrine: Der Dienst von Tavrine VPN läuft nicht. Starten Sie ihn mit "
+                                       "„sudo systemctl start tavrine“.\n"));
+#endif
+    const auto usage = run({QStringLiteral("frobnicate")});
+    QCOMPARE(usage.err, QStringLiteral("tavrine: unbekannter Befehl „frobnicate“\nSiehe „tavrine --help“.\n"));
+    const auto help = run({QStringLiteral("--help")});
+    QVERIFY2(help.out.contains(QStringLiteral("Ohne Befehl öffnet sich das Fenster")), qPrintable(help.out));
+    QVERIFY(help.out.contains(QStringLiteral("  5  Tavrine VPN läuft nicht")));
+    QVERIFY2(help.out.contains(QStringLiteral("Jede Sperre von Tavrine VPN")), qPrintable(help.out));
+    const auto json = run({QStringLiteral("status"), QStringLiteral("--json")}, kQuickCommandMs, empty.path());
+    QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("reason")).toString(),
+             QStringLiteral("not-running"));
 }
 
 // Signed out: the status says so, a connect is refused before anything starts, and the

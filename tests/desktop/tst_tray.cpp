@@ -8,6 +8,7 @@
 #include "main/desktop_session.h"
 #include "main/tray_controller.h"
 #include "main/tray_presentation.h"
+#include "services/language/language_service.h"
 #include "services/updates/update_service.h"
 #include "theme/app_theme.h"
 #include "widgets/app_mark_icon.h"
@@ -199,6 +200,17 @@ void TrayTest::menuAndIconFollowTheConnection()
     TRY_STATE(*m_screen, VPNState::disconnected, kConnectMs);
     QCOMPARE(action("trayStateLine")->text(), QStringLiteral("Disconnected"));
     QVERIFY(m_messages.isEmpty()); // the user's own clicks are not notified
+
+    // The menu and the tooltip follow the language chosen, at once.
+    m_screen->app().language().setChoice(QStringLiteral("de"));
+    QCOMPARE(action("trayStateLine")->text(), QStringLiteral("Getrennt"));
+    QCOMPARE(action("trayToggle")->text(), QStringLiteral("Verbinden"));
+    QCOMPARE(action("trayShow")->text(), QStringLiteral("Tavrine VPN anzeigen"));
+    QCOMPARE(action("trayQuit")->text(), QStringLiteral("Beenden"));
+    QCOMPARE(tray->icon().toolTip(), QStringLiteral("Tavrine VPN\nGetrennt · ") + location);
+    saveMenu(QStringLiteral("tray-menu-disconnected-de"));
+    m_screen->app().language().setChoice(QStringLiteral("system"));
+    QCOMPARE(action("trayQuit")->text(), QStringLiteral("Quit"));
 
     // The icons side by side, as a panel would show them.
     QImage strip(4 * 72, 72, QImage::Format_ARGB32_Premultiplied);

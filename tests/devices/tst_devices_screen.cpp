@@ -204,7 +204,7 @@ void DevicesScreenTest::listMarksThisDeviceAndCountsAgainstTheLimit_data()
                                  << QStringList{QStringLiteral("computer"), QStringLiteral("android")};
     QTest::addRow("three devices") << QStringList{QStringLiteral("Pixel 8|android"), QStringLiteral("Office|WINDOWS")}
                                    << QStringLiteral("3 of 3 devices") << QStringLiteral("0 left")
-                                   << QStringLiteral("#DC2626")
+                                   << QStringLiteral("#C81E1E") // the red of text, readable on its tint
                                    << QStringList{QStringLiteral("computer"), QStringLiteral("android"),
                                                   QStringLiteral("monitor")};
 }
@@ -437,7 +437,7 @@ void DevicesScreenTest::failedLoadOffersRetry()
     QVERIFY(!item(QStringLiteral("devicesList"))->isVisible());
     QVERIFY(!item(QStringLiteral("devicesLoading"))->isVisible());
     QCOMPARE(text(item(QStringLiteral("devicesErrorText"))), QStringLiteral("Failed to load devices"));
-    QCOMPARE(colourOf(item(QStringLiteral("devicesErrorText"))), QColor("#7E8A91"));
+    QCOMPARE(colourOf(item(QStringLiteral("devicesErrorText"))), QColor("#5F6B72")); // the grey of text
     saveScreenshot(m_screen->grab(), QStringLiteral("devices_error"));
 
     // "Retry" shows the loading view while the backend is held, then the error again.

@@ -49,10 +49,12 @@ version_line=$("$program" --version)
 
 # A user with no window running and no service to ask: a clear message, exit code 5, no window
 # (there is no display). The system bus named is one that does not exist, so the answer is the
-# same whether or not this machine runs the service.
-mkdir -m 700 "$scratch/runtime"
+# same whether or not this machine runs the service. The message is in the user's language: an
+# English locale and preferences of its own (no language chosen) make it the English one.
+mkdir -m 700 "$scratch/runtime" "$scratch/config"
 set +e
 status_output=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=xcb \
+                LC_ALL=C.UTF-8 LANGUAGE= XDG_CONFIG_HOME="$scratch/config" \
                 DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/runtime/no-system-bus" "$program" status 2>&1)
 status_code=$?
 set -e

@@ -403,9 +403,9 @@ void SettingsScreenTest::mailLinksGoToTheLauncher()
     QVERIFY(tap("suggestionTile"));
     QCOMPARE(launched.size(), 2);
     QCOMPARE(launched[0].toString(QUrl::FullyEncoded),
-             SupportService::mailLink(SupportService::kBugReportSubject, SupportService::bugReportBody()));
+             SupportService::mailLink(SupportService::bugReportSubject(), SupportService::bugReportBody()));
     QCOMPARE(launched[1].toString(QUrl::FullyEncoded),
-             SupportService::mailLink(SupportService::kSuggestionSubject, SupportService::kSuggestionBody));
+             SupportService::mailLink(SupportService::suggestionSubject(), SupportService::suggestionBody()));
     QVERIFY(reveal("supportTile"));
     QCOMPARE(m_screen->item("supportTile")->property("value").toString(), build::kSupportEmail.toString());
     saveScreenshot(QStringLiteral("settings-about"));

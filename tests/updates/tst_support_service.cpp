@@ -92,7 +92,7 @@ private Q_SLOTS:
 
     void suggestionLinkIsEncodedLikeAUriComponent()
     {
-        QCOMPARE(SupportService::mailLink(SupportService::kSuggestionSubject, SupportService::kSuggestionBody),
+        QCOMPARE(SupportService::mailLink(SupportService::suggestionSubject(), SupportService::suggestionBody()),
                  kSupportLink + QStringLiteral("?subject=Tavrine%20VPN%20%E2%80%94%20Suggestion")
                      + QStringLiteral("&body=Your%20suggestion%3A%0A%0A"));
     }

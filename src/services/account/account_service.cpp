@@ -18,10 +18,13 @@ namespace {
 const QString kUserAccountKey = QStringLiteral("user_account");
 const QString kPinSetupKey = QStringLiteral("pin_setup_complete");
 
-const QString kPinFormatMessage = QStringLiteral("PIN must be exactly 4 digits");
-const QString kTooManyAttemptsMessage = QStringLiteral("Too many attempts. Please wait a few minutes and try again.");
-const QString kTokenNotForgottenMessage =
-    QStringLiteral("Signed out. The saved sign-in could not be removed from the system's credential store.");
+// The messages stay in English here (and in the log); the screens show them in the user's
+// language (services/language/service_messages.h).
+const QString kPinFormatMessage = QStringLiteral(QT_TRANSLATE_NOOP("AccountMessages", "PIN must be exactly 4 digits"));
+const QString kTooManyAttemptsMessage = QStringLiteral(
+    QT_TRANSLATE_NOOP("AccountMessages", "Too many attempts. Please wait a few minutes and try again."));
+const QString kTokenNotForgottenMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "AccountMessages", "Signed out. The saved sign-in could not be removed from the system's credential store."));
 
 // A refresh refused with one of these says the token or the account is gone for good;
 // anything else (no network, a server fault, a rate limit, a broken answer) may pass.
@@ -33,12 +36,13 @@ bool meansSignedOut(const ApiException &error)
 QString createFailureText(const ApiException &error)
 {
     if (error.statusCode == 409)
-        return QStringLiteral("This device already has an account. Please login instead.");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("AccountMessages", "This device already has an account. Please login instead."));
     if (error.statusCode == 429)
         return kTooManyAttemptsMessage;
     if (!error.message.isEmpty())
         return error.message;
-    return QStringLiteral("Failed to create account.");
+    return QStringLiteral(QT_TRANSLATE_NOOP("AccountMessages", "Failed to create account."));
 }
 
 QString loginFailureText(const ApiException &error)
@@ -46,8 +50,8 @@ QString loginFailureText(const ApiException &error)
     if (error.statusCode == 429)
         return kTooManyAttemptsMessage;
     if (error.statusCode == 401)
-        return QStringLiteral("Invalid Account ID or PIN");
-    return QStringLiteral("Login failed. Check your connection.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("AccountMessages", "Invalid Account ID or PIN"));
+    return QStringLiteral(QT_TRANSLATE_NOOP("AccountMessages", "Login failed. Check your connection."));
 }
 
 } // namespace
@@ -203,8 +207,10 @@ QCoro::Task<bool> AccountService::signIn(Flow flow, QString accountId, QString p
     } catch (const ApiException &error) {
         failure = flow == Flow::create ? createFailureText(error) : loginFailureText(error);
     } catch (const std::exception &) {
-        failure = flow == Flow::create ? QStringLiteral("Failed to create account. Check your connection.")
-                                       : QStringLiteral("Login failed. Check your connection.");
+        failure = flow == Flow::create ? QStringLiteral(QT_TRANSLATE_NOOP(
+                      "AccountMessages", "Failed to create account. Check your connection."))
+                                       : QStringLiteral(QT_TRANSLATE_NOOP("AccountMessages",
+                                                                          "Login failed. Check your connection."));
     }
     if (!self)
         co_return false;

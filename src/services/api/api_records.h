@@ -70,7 +70,8 @@ struct AccountInfo
 struct DeviceInfoData
 {
     QString id;
-    QString deviceName = QStringLiteral("Unknown Device");
+    // Shown in the user's language by the devices page when the backend gives no name.
+    QString deviceName = QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Unknown Device"));
     QString platform = QStringLiteral("unknown");
     std::optional<QDateTime> lastSeen; // lenient date
     bool isActive = true;

@@ -42,15 +42,16 @@ Json ApiService::handleResponse(const ApiResponse &response)
     if (status < 200 || status > 299) {
         switch (status) {
         case 401:
-            throw ApiException(QStringLiteral("Invalid credentials"), status);
+            throw ApiException(QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Invalid credentials")), status);
         case 403:
-            throw ApiException(QStringLiteral("Access denied"), status);
+            throw ApiException(QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Access denied")), status);
         case 404:
-            throw ApiException(QStringLiteral("Not found"), status);
+            throw ApiException(QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Not found")), status);
         case 429:
-            throw ApiException(QStringLiteral("Too many requests. Try again later."), status);
+            throw ApiException(
+                QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Too many requests. Try again later.")), status);
         default:
-            throw ApiException(QStringLiteral("Request failed"), status);
+            throw ApiException(QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Request failed")), status);
         }
     }
     const QString text = decodedBody(response);
@@ -66,7 +67,7 @@ Json ApiService::handleListResponse(const ApiResponse &response)
 {
     const int status = response.statusCode;
     if (status < 200 || status > 299)
-        throw ApiException(QStringLiteral("Request failed"), status);
+        throw ApiException(QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Request failed")), status);
     const QString text = decodedBody(response);
     if (text.isEmpty())
         return Json::array();

@@ -19,9 +19,12 @@
 
 namespace tavrine {
 
-const QString ApiService::kUnreachableMessage =
-    QStringLiteral("Cannot reach Tavrine servers. The network may be blocking this route — retry in a moment.");
-const QString ApiService::kTimeoutMessage = QStringLiteral("Network timeout. Check your connection and retry.");
+// In English, like every message of the services (the log reads the same everywhere); a screen
+// shows them in the user's language (services/language/service_messages.h).
+const QString ApiService::kUnreachableMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "ApiMessages", "Cannot reach Tavrine servers. The network may be blocking this route — retry in a moment."));
+const QString ApiService::kTimeoutMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("ApiMessages", "Network timeout. Check your connection and retry."));
 
 namespace {
 

@@ -48,6 +48,8 @@ QJsonObject locationObject(const ServerConfig &server)
             {QStringLiteral("countryCode"), server.countryCode}};
 }
 
+// The refusals stay in English, for the log and the --json answer; the command line prints them
+// in the user's language (services/language/service_messages.cpp lists them).
 const QString kSignedOutText = QStringLiteral("Not signed in. Open Tavrine VPN and sign in first.");
 
 } // namespace

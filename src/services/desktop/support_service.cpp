@@ -3,6 +3,7 @@
 #include "services/logging/app_log.h"
 #include "services/logging/log_categories.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 
@@ -52,19 +53,35 @@ QString SupportService::mailLink(QStringView subject, QStringView body)
            + encodeUriComponent(body);
 }
 
+QString SupportService::bugReportSubject()
+{
+    return QCoreApplication::translate("SupportMail", "Tavrine VPN — Bug report");
+}
+
+QString SupportService::suggestionSubject()
+{
+    return QCoreApplication::translate("SupportMail", "Tavrine VPN — Suggestion");
+}
+
+QString SupportService::suggestionBody()
+{
+    return QCoreApplication::translate("SupportMail", "Your suggestion:") + QStringLiteral("\n\n");
+}
+
 QString SupportService::bugReportBody()
 {
-    return kBugReportBody.toString()
-           + QStringLiteral("\n\nLogs to attach (they hold no passwords, PINs or keys):\n%1\n%2\n")
-                 .arg(QDir::toNativeSeparators(app_log::filePath()),
-                      QDir::toNativeSeparators(app_log::tunnelClientLogCopyPath()));
+    //: A mail's body for the user to fill in; %1 and %2 are the two log files to attach.
+    return QCoreApplication::translate("SupportMail", "Describe the bug:\n\n\nSteps to reproduce:\n\n\nDevice / app "
+                                                      "version: \n\nLogs to attach (they hold no passwords, PINs or "
+                                                      "keys):\n%1\n%2\n")
+        .arg(QDir::toNativeSeparators(app_log::filePath()), QDir::toNativeSeparators(app_log::tunnelClientLogCopyPath()));
 }
 
 bool SupportService::reportBug()
 {
     // The mail names the copy of the tunnel client's log: it must be there and up to date.
     app_log::copyTunnelClientLog();
-    return open(mailLink(kBugReportSubject, bugReportBody()));
+    return open(mailLink(bugReportSubject(), bugReportBody()));
 }
 
 bool SupportService::openLogFolder()
@@ -77,7 +94,7 @@ bool SupportService::openLogFolder()
 
 bool SupportService::sendSuggestion()
 {
-    return open(mailLink(kSuggestionSubject, kSuggestionBody));
+    return open(mailLink(suggestionSubject(), suggestionBody()));
 }
 
 void SupportService::setOpener(Opener opener)

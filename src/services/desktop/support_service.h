@@ -19,13 +19,11 @@ public:
     // Hands a link to the platform's launcher; true when a program took it.
     using Opener = std::function<bool(const QUrl &)>;
 
-    static constexpr QStringView kBugReportSubject = u"Tavrine VPN — Bug report";
-    static constexpr QStringView kBugReportBody =
-        u"Describe the bug:\n\n\nSteps to reproduce:\n\n\nDevice / app version: ";
-    static constexpr QStringView kSuggestionSubject = u"Tavrine VPN — Suggestion";
-    static constexpr QStringView kSuggestionBody = u"Your suggestion:\n\n";
-
-    // The bug report's text: the questions above, then where the logs are to attach.
+    // The prepared messages, in the user's language: the reader fills them in.
+    static QString bugReportSubject();
+    static QString suggestionSubject();
+    static QString suggestionBody();
+    // The bug report's text: what to describe, then where the logs are to attach.
     static QString bugReportBody();
 
     // Both return true when a mail program was opened. The launcher answers synchronously.

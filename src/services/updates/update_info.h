@@ -2,6 +2,7 @@
 
 // One release newer than the running build, as the update checker found it.
 
+#include <QCoreApplication>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     const std::optional<QString> &downloadUrl() const { return m_downloadUrl; }
     QString downloadUrlText() const { return m_downloadUrl.value_or(QString()); }
     // "Build 46".
-    QString label() const { return QStringLiteral("Build %1").arg(m_build); }
+    QString label() const { return QCoreApplication::translate("UpdateMessages", "Build %1").arg(m_build); }
 
     friend bool operator==(const UpdateInfo &, const UpdateInfo &) = default;
 

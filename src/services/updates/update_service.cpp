@@ -6,6 +6,7 @@
 #include "services/api/reply_body_limit.h"
 #include "services/api/tls_trust.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -36,7 +37,10 @@ QString platformReleaseAssetName()
 
 QString updateDialogText(const UpdateInfo &info)
 {
-    return QStringLiteral("Version %1 (build %2) → %3\n\nInstall the latest release to stay current.")
+    //: The "Update available" dialog: %1 the running version, %2 its build number, %3 the newer
+    //: release ("Build 46").
+    return QCoreApplication::translate("UpdateMessages",
+                                       "Version %1 (build %2) → %3\n\nInstall the latest release to stay current.")
         .arg(build::kVersionName)
         .arg(build::kBuildNumber)
         .arg(info.label());
@@ -99,9 +103,10 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::check(bool force)
     if (!self)
         co_return std::nullopt;
     if (!fetched)
-        co_return finish(std::nullopt, kCheckFailedMessage.toString());
+        co_return finish(std::nullopt, QCoreApplication::translate("UpdateMessages", kCheckFailedMessage));
     if (fetched->statusCode != kHttpOk)
-        co_return finish(std::nullopt, QStringLiteral("GitHub returned %1").arg(fetched->statusCode));
+        co_return finish(std::nullopt,
+                         QCoreApplication::translate("UpdateMessages", "GitHub returned %1").arg(fetched->statusCode));
 
     auto release = parseRelease(QString::fromUtf8(fetched->body), m_options.assetName, fallbackReleasePage());
     if (!release || release->build() <= build::kBuildNumber)

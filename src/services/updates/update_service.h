@@ -75,7 +75,9 @@ class UpdateService : public QObject
     Q_PROPERTY(bool promptShown READ promptShown NOTIFY promptShownChanged)
 
 public:
-    static constexpr QStringView kCheckFailedMessage = u"Could not check for updates";
+    // In English; `error` holds it in the language shown.
+    static constexpr const char *kCheckFailedMessage =
+        QT_TRANSLATE_NOOP("UpdateMessages", "Could not check for updates");
 
     explicit UpdateService(UpdateServiceOptions options = {}, QObject *parent = nullptr);
     ~UpdateService() override;

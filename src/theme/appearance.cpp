@@ -1,0 +1,60 @@
+#include "theme/appearance.h"
+
+#include "services/core/preferences.h"
+
+namespace tavrine {
+
+namespace {
+
+bool isChoice(const QString &text)
+{
+    return text == Appearance::kSystem || text == Appearance::kLight || text == Appearance::kDark;
+}
+
+} // namespace
+
+Appearance::Appearance(std::unique_ptr<platform::SystemColourSchemeReader> system, QObject *parent)
+    : QObject(parent)
+    , m_system(std::move(system))
+    , m_choice(kSystem.toString())
+{
+    const auto stored = Preferences().text(kPreferenceKey.toString());
+    if (stored && isChoice(*stored))
+        m_choice = *stored;
+    if (m_system)
+        connect(m_system.get(), &platform::SystemColourSchemeReader::preferenceChanged, this, &Appearance::update);
+    update();
+}
+
+Appearance::Appearance(QObject *parent)
+    : QObject(parent)
+    , m_choice(kLight.toString())
+{
+}
+
+Appearance::~Appearance() = default;
+
+void Appearance::setChoice(const QString &choice)
+{
+    if (!isChoice(choice) || choice == m_choice)
+        return;
+    m_choice = choice;
+    Preferences().setText(kPreferenceKey.toString(), choice);
+    Q_EMIT choiceChanged();
+    update();
+}
+
+void Appearance::update()
+{
+    auto scheme = ColourScheme::light;
+    if (m_choice == kDark)
+        scheme = ColourScheme::dark;
+    else if (m_choice == kSystem && m_system && m_system->preference() == platform::SystemColourPreference::dark)
+        scheme = ColourScheme::dark;
+    if (scheme == m_scheme)
+        return;
+    m_scheme = scheme;
+    Q_EMIT schemeChanged();
+}
+
+} // namespace tavrine
