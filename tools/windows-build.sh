@@ -22,12 +22,13 @@ fi
 source "$root/tools/compiler-cache.sh"
 
 started=$SECONDS
+mkdir -p "$build_dir"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DTAVRINE_WINDOWS_QT_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DTAVRINE_BUILD_TOOLS=OFF -DTAVRINE_BUILD_TESTS=OFF "$@" >"$build_dir.configure.log" 2>&1 || {
-    cat "$build_dir.configure.log" >&2
+    -DTAVRINE_BUILD_TOOLS=OFF -DTAVRINE_BUILD_TESTS=OFF "$@" >"$build_dir/configure.log" 2>&1 || {
+    cat "$build_dir/configure.log" >&2
     exit 1
 }
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -8,7 +8,8 @@
 # Usage: windows-syntax-check.sh --compiler <mingw g++> --settings <dir> --build-dir <dir> [--jobs <n>]
 #
 # <dir> is written by tests/windows/CMakeLists.txt at generate time; per source group:
-#   <group>.folders    folders to search for *.cpp, relative to the source root ("!folder" excludes)
+#   <group>.folders    folders to search for *.cpp, relative to the source root ("!folder" or
+#                      "!file" excludes)
 #   <group>.generated  build outputs to check too (moc, QML type registration), one per line
 #   <group>.includes   the target's include folders, as the Linux build uses them
 #   <group>.defines    the target's definitions plus those the Windows build adds
@@ -57,7 +58,7 @@ list_sources() {
         find "$root/$folder" -name '*.cpp' -type f | sort | while IFS= read -r source; do
             local skip=
             for prefix in "${excluded[@]+"${excluded[@]}"}"; do
-                case "$source" in "$prefix"/*) skip=1 ;; esac
+                case "$source" in "$prefix" | "$prefix"/*) skip=1 ;; esac
             done
             [ -n "$skip" ] || printf '%s\t%s\n' "$flags" "$source"
         done
