@@ -14,7 +14,10 @@
 #include "controller_fixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 using tavrine::VPNState;
@@ -33,6 +36,9 @@ const QString kTunnelNamePrefix = QStringLiteral("tvrnrt");
 constexpr auto kSelfRoutingGrace = 1500ms;
 // Long enough to do something while the client is in its grace period.
 constexpr auto kLongGrace = 2s;
+constexpr qint64 kLongGraceMs = std::chrono::milliseconds(kLongGrace).count();
+// Time for the cut-off connect to give up once its grace has ended.
+constexpr int kGraceEndMarginMs = 500;
 // An interface of somebody else's: another VPN, a container's bridge, a USB network adapter.
 // Its name sorts before the stand-in's, so a guess among new interfaces would pick it.
 const QString kForeignLink = QStringLiteral("tvrnaa0");
@@ -304,6 +310,8 @@ private Q_SLOTS:
         QTRY_VERIFY(NetworkLab::interfaceStatistic(kTunnelNamePrefix + QLatin1Char('0'), QStringLiteral("tx_packets")) >= 0);
         QCOMPARE(tunnelDevice(), lab::kClientLink); // the device is there, nothing routed into it yet
         fixture.quit(); // its client stays
+        QElapsedTimer sinceQuit;
+        sinceQuit.start();
         QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
 
         QVERIFY(fixture.start());
@@ -312,6 +320,9 @@ private Q_SLOTS:
 
         tavrine::test::waitFor(fixture.vpn->disconnect());
         verifyTableRestored(network, routesBefore);
+        // The connect that the quit cut off is still waiting out its grace, and gives up when it
+        // ends: the test ends after it, so that nothing of it is left behind.
+        QTest::qWait(int(std::max<qint64>(0, kLongGraceMs - sinceQuit.elapsed())) + kGraceEndMarginMs);
     }
 };
 

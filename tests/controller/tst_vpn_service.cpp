@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 using tavrine::VPNState;
 using tavrine::test::ControllerFixture;
@@ -26,12 +28,18 @@ struct StateRecorder
         : states{vpn.state()}
     {
         QObject::connect(&vpn, &tavrine::VPNService::changed, &context, [this, &vpn] {
-            if (states.last() != vpn.state())
+            if (states.last() != vpn.state()) {
                 states.append(vpn.state());
+                // As the tunnel came up, before any tick of the figures (a slow run, under the
+                // sanitizers, may see a tick before the connect's caller resumes).
+                if (vpn.state() == VPNState::connected && !statsWhenConnected)
+                    statsWhenConnected = vpn.stats();
+            }
         });
     }
     QObject context;
     QList<VPNState> states;
+    std::optional<tavrine::ConnectionStats> statsWhenConnected;
 };
 
 // Qt's default (coarse) timers may fire up to 5 % early.
@@ -82,7 +90,7 @@ private Q_SLOTS:
         StateRecorder recorder(*fixture.vpn);
         tavrine::test::waitFor(fixture.vpn->connect());
         QCOMPARE(fixture.vpn->state(), VPNState::connected);
-        QCOMPARE(fixture.vpn->stats(), tavrine::ConnectionStats::zero);
+        QVERIFY(recorder.statsWhenConnected == tavrine::ConnectionStats::zero);
         QCOMPARE(clientRuns(m_log), 1);
         // The one-second tick moves the duration.
         QTRY_VERIFY(fixture.vpn->stats().duration >= 200ms);
