@@ -90,7 +90,11 @@ private Q_SLOTS:
         StateRecorder recorder(*fixture.vpn);
         tavrine::test::waitFor(fixture.vpn->connect());
         QCOMPARE(fixture.vpn->state(), VPNState::connected);
-        QVERIFY(recorder.statsWhenConnected == tavrine::ConnectionStats::zero);
+        // A fresh count: nothing sent or received, and less than the first tick of time.
+        QVERIFY(recorder.statsWhenConnected);
+        QCOMPARE(recorder.statsWhenConnected->bytesSent, std::int64_t{0});
+        QCOMPARE(recorder.statsWhenConnected->bytesReceived, std::int64_t{0});
+        QVERIFY(recorder.statsWhenConnected->duration < 1s);
         QCOMPARE(clientRuns(m_log), 1);
         // The one-second tick moves the duration.
         QTRY_VERIFY(fixture.vpn->stats().duration >= 200ms);
