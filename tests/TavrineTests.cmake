@@ -70,6 +70,10 @@ function(tavrine_add_test)
         target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} Qt6::Test)
     else()
         target_link_libraries(${T_NAME} PRIVATE tavrine_core tavrine_coreplugin Qt6::Test Qt6::HttpServer)
+        if(TARGET tavrine_local_tunnel)
+            # The controller in the test's own process, where the app would ask the system service.
+            target_link_libraries(${T_NAME} PRIVATE tavrine_local_tunnel)
+        endif()
     endif()
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     # Where the set-up step keeps the sandbox CA and the loopback server certificate.

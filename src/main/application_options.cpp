@@ -30,14 +30,6 @@ void describe(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         kMinimized,
         QCoreApplication::translate("CommandLine", "Start in the tray without showing the window (Launch at Login).")));
-#ifndef Q_OS_WIN
-    QCommandLineOption tunnelInProcess(
-        kTunnelInProcess,
-        QCoreApplication::translate("CommandLine", "Hold the tunnel in this process instead of asking the system "
-                                                   "service."));
-    tunnelInProcess.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(tunnelInProcess);
-#endif
     command_line::describe(parser);
     maintenance::describe(parser);
 }

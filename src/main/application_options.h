@@ -12,8 +12,6 @@ namespace tavrine::application_options {
 inline const QString kQuitAfter = QStringLiteral("quit-after");
 inline const QString kQuitAfterFirstFrame = QStringLiteral("quit-after-first-frame");
 inline const QString kMinimized = QStringLiteral("minimized");
-// Not in --help: for development and tests only (it needs root, which the app never has).
-inline const QString kTunnelInProcess = QStringLiteral("tunnel-in-process");
 
 // Organisation, application name and version, which the preferences and --version use.
 void nameApplication();

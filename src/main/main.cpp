@@ -116,12 +116,7 @@ int main(int argc, char *argv[])
     // The first frame needs no TLS: the start-up requests wait until it is on screen (or, for a
     // window that starts hidden, until kLongestTlsHoldMs have passed).
     tavrine::TlsTrust::holdBuilds();
-    tavrine::TavrineAppOptions options;
-#ifndef Q_OS_WIN
-    if (parser.isSet(tavrine::application_options::kTunnelInProcess))
-        options.tunnelHost = tavrine::TunnelHost::inProcess;
-#endif
-    tavrine::TavrineApp root(nullptr, std::move(options));
+    tavrine::TavrineApp root;
     if (!root.show(!parser.isSet(tavrine::application_options::kMinimized)))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst());

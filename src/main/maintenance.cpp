@@ -1,6 +1,8 @@
 #include "main/maintenance.h"
 
+#ifdef Q_OS_WIN
 #include "platform/firewall.h"
+#endif
 #include "platform/launch_at_login.h"
 #include "services/language/service_messages.h"
 
@@ -13,7 +15,10 @@ namespace tavrine::maintenance {
 
 namespace {
 
+#ifdef Q_OS_WIN
+// On Linux the system service owns the block and lifts it itself (tavrine-service --lift-block).
 const QString kLiftBlock = QStringLiteral("lift-block");
+#endif
 const QString kRemoveLaunchAtLogin = QStringLiteral("remove-launch-at-login");
 
 // What is printed is in the user's language (translation context "Maintenance"), like the rest
@@ -29,9 +34,11 @@ void print(FILE *stream, const QString &line)
 
 void describe(QCommandLineParser &parser)
 {
+#ifdef Q_OS_WIN
     parser.addOption(QCommandLineOption(
         kLiftBlock, QCoreApplication::translate("Maintenance", "Lift any block of Tavrine VPN in the firewall and put "
                                                                "DNS back (the uninstaller runs this).")));
+#endif
     parser.addOption(QCommandLineOption(
         kRemoveLaunchAtLogin, QCoreApplication::translate("Maintenance", "Remove every user's Launch at Login entry "
                                                                          "(the uninstaller runs this).")));
@@ -40,7 +47,12 @@ void describe(QCommandLineParser &parser)
 bool isAsked(const QStringList &arguments)
 {
     for (const auto &argument : arguments) {
-        for (const auto &option : {kLiftBlock, kRemoveLaunchAtLogin}) {
+#ifdef Q_OS_WIN
+        const auto options = {kLiftBlock, kRemoveLaunchAtLogin};
+#else
+        const auto options = {kRemoveLaunchAtLogin};
+#endif
+        for (const auto &option : options) {
             if (argument == QLatin1String("--") + option)
                 return true;
         }
@@ -51,6 +63,7 @@ bool isAsked(const QStringList &arguments)
 int run(const QCommandLineParser &parser)
 {
     bool done = true;
+#ifdef Q_OS_WIN
     if (parser.isSet(kLiftBlock)) {
         // Waited for here: no window and nothing else runs meanwhile.
         const auto failure = QCoro::waitFor(platform::liftEveryBlock());
@@ -63,6 +76,7 @@ int run(const QCommandLineParser &parser)
             done = false;
         }
     }
+#endif
     if (parser.isSet(kRemoveLaunchAtLogin)) {
         if (platform::removeLaunchAtLoginEverywhere()) {
             print(stdout,

@@ -3,15 +3,13 @@
 #include "main/qml_services.h"
 #include "services/account/account_service.h"
 #include "services/api/api_service.h"
+#ifdef Q_OS_WIN
 #include "services/connection/local_tunnel_control.h"
-#ifndef Q_OS_WIN
+#else
 #include "services/connection/service_tunnel_control.h"
 #endif
 #include "services/connection/vpn_service.h"
 #include "services/language/language_service.h"
-#include "services/tunnel/connection_controller.h"
-#include "services/tunnel/kill_switch_firewall.h"
-#include "services/tunnel/usque_service.h"
 #include "services/updates/update_service.h"
 #include "theme/appearance.h"
 
@@ -41,18 +39,14 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     m_api = new ApiService(std::move(options.api), this);
     m_accountService = new AccountService(m_api, this); // starts restoring the account
     m_updateService = new UpdateService(options.update, this);
-#ifndef Q_OS_WIN
-    if (options.tunnelHost == TunnelHost::systemService)
+    if (options.tunnelControl)
+        m_tunnelControl = options.tunnelControl(this);
+    else
+#ifdef Q_OS_WIN
+        m_tunnelControl = LocalTunnelControl::createOwning({}, {}, this);
+#else
         m_tunnelControl = new ServiceTunnelControl(QDBusConnection::systemBus(), this);
 #endif
-    if (!m_tunnelControl) {
-        m_usque = new UsqueService(this, options.usque);
-        m_killSwitchFirewall = new KillSwitchFirewall(this);
-        m_controller = new ConnectionController(m_usque, m_killSwitchFirewall, options.connection, this);
-        // A tunnel that outlived an earlier run is ours to carry on with.
-        m_controller->adoptRunningTunnel();
-        m_tunnelControl = new LocalTunnelControl(m_controller, this);
-    }
     m_vpnService = new VPNService(m_tunnelControl, this, options.vpn);
 
     // The controller follows the account service: once now, then on every change.
@@ -84,11 +78,6 @@ TavrineApp::~TavrineApp()
     m_vpnService->dispose();
     delete m_vpnService;
     delete m_tunnelControl;
-    if (m_controller)
-        m_controller->dispose();
-    delete m_controller;
-    delete m_killSwitchFirewall;
-    delete m_usque;
     delete m_updateService;
     delete m_accountService;
     delete m_api;

@@ -8,8 +8,6 @@
 #include "platform/system_colour_scheme.h"
 #include "services/api/api_service.h"
 #include "services/connection/vpn_service.h"
-#include "services/tunnel/connection_controller.h"
-#include "services/tunnel/usque_service.h"
 #include "services/updates/update_service.h"
 
 #include <QObject>
@@ -23,31 +21,21 @@ namespace tavrine {
 class AccountService;
 class ApiService;
 class Appearance;
-class ConnectionController;
-class KillSwitchFirewall;
 class LanguageService;
 class TunnelControl;
 class UpdateService;
-class UsqueService;
 class VPNService;
-
-// Where the tunnel's controller runs: in the privileged system service (the app reaches it
-// over the system bus), or in the app itself (where the app holds the rights: Windows today).
-enum class TunnelHost { systemService, inProcess };
 
 // What the services are built with. The defaults are the product's; tests aim the backend
 // client at a local server, keep the token in memory and shorten the waits.
 struct TavrineAppOptions
 {
-#ifdef Q_OS_WIN
-    TunnelHost tunnelHost = TunnelHost::inProcess;
-#else
-    TunnelHost tunnelHost = TunnelHost::systemService;
-#endif
+    // Where the tunnel's controller runs, made with the root as parent. Empty: the product's —
+    // the privileged system service over the system bus on Linux, this process on Windows
+    // (where the app holds the rights for now). Tests put the controller in their own process.
+    std::function<TunnelControl *(QObject *parent)> tunnelControl;
     ApiServiceOptions api;
     UpdateServiceOptions update;
-    UsqueTiming usque;
-    ConnectionTiming connection;
     VpnTiming vpn;
     // The desktop's light or dark preference; the product reads the system's, a test hands in
     // its own (or none, and the app stays light unless told otherwise).
@@ -78,9 +66,6 @@ private:
     ApiService *m_api = nullptr;
     AccountService *m_accountService = nullptr;
     UpdateService *m_updateService = nullptr;
-    UsqueService *m_usque = nullptr;
-    KillSwitchFirewall *m_killSwitchFirewall = nullptr;
-    ConnectionController *m_controller = nullptr;
     TunnelControl *m_tunnelControl = nullptr;
     VPNService *m_vpnService = nullptr;
     Appearance *m_appearance = nullptr;

@@ -16,8 +16,9 @@
 #include "main/tavrine_app.h"
 #include "services/account/account_service.h"
 #include "services/account/credential_store.h"
-#include "services/tunnel/kill_switch_firewall.h"
+#include "services/connection/local_tunnel_control.h"
 #include "services/connection/vpn_service.h"
+#include "services/tunnel/kill_switch_firewall.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -140,6 +141,10 @@ enum class Backend {
     Unreachable, // a closed loopback port: the catalogue stays the built-in one
 };
 
+// Where the window's tunnel controller runs: in the test's own process, or (as in the product on
+// Linux) behind the system service.
+enum class TunnelHost { inProcess, systemService };
+
 struct ScreenOptions
 {
     Backend backend = Backend::Sandbox;
@@ -213,10 +218,14 @@ public:
         appOptions.api.bases = bases;
         appOptions.api.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         appOptions.api.credentialStore = &m_credentials;
-        appOptions.usque = screenUsqueTiming();
-        appOptions.tunnelHost = m_options.tunnelHost;
-        if (m_options.killSwitchInterval.count() > 0)
-            appOptions.connection.killSwitchInterval = m_options.killSwitchInterval;
+        if (m_options.tunnelHost == TunnelHost::inProcess) {
+            ConnectionTiming connection;
+            if (m_options.killSwitchInterval.count() > 0)
+                connection.killSwitchInterval = m_options.killSwitchInterval;
+            appOptions.tunnelControl = [connection](QObject *parent) -> TunnelControl * {
+                return LocalTunnelControl::createOwning(screenUsqueTiming(), connection, parent);
+            };
+        }
         if (m_options.systemColourScheme)
             appOptions.systemColourScheme = m_options.systemColourScheme;
         // The release feed is the sandbox's too; never a developer's sandbox on the fixed ports.

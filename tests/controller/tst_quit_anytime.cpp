@@ -11,6 +11,7 @@
 #include "main/tavrine_app.h"
 #include "services/account/account_service.h"
 #include "services/account/credential_store.h"
+#include "services/connection/local_tunnel_control.h"
 #include "services/core/detached_task.h"
 #include "services/logging/log_categories.h"
 #include "services/core/preferences.h"
@@ -82,8 +83,11 @@ private:
         tavrine::TavrineAppOptions options;
         options.api.bases = {server.base(), server.base()};
         options.api.credentialStore = &store;
-        options.usque.gracePeriod = kGrace;
-        options.tunnelHost = tavrine::TunnelHost::inProcess;
+        options.tunnelControl = [](QObject *parent) -> tavrine::TunnelControl * {
+            tavrine::UsqueTiming timing;
+            timing.gracePeriod = kGrace;
+            return tavrine::LocalTunnelControl::createOwning(timing, {}, parent);
+        };
         return std::make_unique<tavrine::TavrineApp>(nullptr, options);
     }
 

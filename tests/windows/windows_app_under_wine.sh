@@ -92,7 +92,8 @@ check "the zip's tree is in Program Files" test -f "$windows_app"
 mkdir -p "$session_dir/linux/bin" "$session_dir/linux/home" "$session_dir/linux/run"
 chmod 700 "$session_dir/linux/run"
 cp "$linux_app" "$session_dir/linux/bin/tavrine"
-linux_environment=(env DBUS_SESSION_BUS_ADDRESS="unix:path=$session_dir/no-session-bus" HOME="$session_dir/linux/home"
+linux_environment=(env DBUS_SESSION_BUS_ADDRESS="unix:path=$session_dir/no-session-bus"
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$session_dir/no-system-bus" HOME="$session_dir/linux/home"
     XDG_CONFIG_HOME="$session_dir/linux/home/config" XDG_DATA_HOME="$session_dir/linux/home/data"
     XDG_RUNTIME_DIR="$session_dir/linux/run" QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software PATH=/usr/bin:/bin)
 
@@ -161,8 +162,9 @@ settle
 shot "$windows_window" wine-sign-in
 
 # --- the same on Linux ------------------------------------------------------------------------
-# The tunnel in the app's own process, as on Windows (no system service runs here).
-"${linux_environment[@]}" "$session_dir/linux/bin/tavrine" --tunnel-in-process >"$session_dir/linux-app.log" 2>&1 &
+# No system service runs here: the Linux build's Connect tab says so, where the Windows build
+# (which holds the tunnel itself) offers Connect; the home screens are compared for a person only.
+"${linux_environment[@]}" "$session_dir/linux/bin/tavrine" >"$session_dir/linux-app.log" 2>&1 &
 linux_pid=$!
 fetched_before_linux=$(catalogue_fetches)
 background_pids+=("$linux_pid")

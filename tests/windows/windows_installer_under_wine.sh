@@ -32,10 +32,12 @@ verify_signature() {
         { cat "$session_dir/verify.log"; return 1; }
 }
 # What the Windows build prints, with Windows' line ends, program name and extra help switch
-# (Qt's parser takes -? on Windows) made Linux's.
+# (Qt's parser takes -? on Windows) made Linux's, and without --lift-block (on Linux the system
+# service lifts the block: the app has no such option there).
 windows_answer() {
     timeout "$kAnswerSeconds" "$wine" "$program" "$@" 2>&1 | tr -d '\r' |
-        sed -e 's/tavrine\.exe/tavrine/g' -e 's/^  -?, -h, --help /  -h, --help     /'
+        sed -e 's/tavrine\.exe/tavrine/g' -e 's/^  -?, -h, --help /  -h, --help     /' |
+        awk '/^  --lift-block/ { skipping = 1; next } skipping && /^   / { next } { skipping = 0; print }'
 }
 registry_value() {
     "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TavrineVPN' /v "$1" 2>/dev/null |

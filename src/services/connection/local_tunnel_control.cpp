@@ -23,6 +23,28 @@ LocalTunnelControl::LocalTunnelControl(ConnectionController *controller, QObject
     QObject::connect(controller, &C::settled, this, &T::settled);
 }
 
+LocalTunnelControl *LocalTunnelControl::createOwning(UsqueTiming clientTiming, ConnectionTiming timing,
+                                                    QObject *parent)
+{
+    auto client = std::make_unique<UsqueService>(nullptr, clientTiming);
+    auto firewall = std::make_unique<KillSwitchFirewall>();
+    auto controller = std::make_unique<ConnectionController>(client.get(), firewall.get(), timing);
+    // A tunnel that outlived an earlier run is ours to carry on with.
+    controller->adoptRunningTunnel();
+    auto *control = new LocalTunnelControl(controller.get(), parent);
+    control->m_ownedClient = std::move(client);
+    control->m_ownedFirewall = std::move(firewall);
+    control->m_ownedController = std::move(controller);
+    return control;
+}
+
+LocalTunnelControl::~LocalTunnelControl()
+{
+    // The running tunnel stays up for the next start; only the timers and the monitor end.
+    if (m_ownedController)
+        m_ownedController->dispose();
+}
+
 VPNState LocalTunnelControl::state() const
 {
     return m_controller ? m_controller->state() : VPNState::disconnected;

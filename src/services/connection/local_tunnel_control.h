@@ -4,19 +4,28 @@
 // (Windows, until its system service exists; tests). Always reachable.
 
 #include "services/connection/tunnel_control.h"
+#include "services/tunnel/connection_controller.h"
+#include "services/tunnel/usque_service.h"
 
 #include <QPointer>
 
+#include <memory>
+
 namespace tavrine {
 
-class ConnectionController;
+class KillSwitchFirewall;
 
 class LocalTunnelControl : public TunnelControl
 {
     Q_OBJECT
 
 public:
+    // Speaks for a controller someone else owns.
     explicit LocalTunnelControl(ConnectionController *controller, QObject *parent = nullptr);
+    // The whole of it in this process: the real tunnel client, the kill switch's block and the
+    // controller, owned here; a tunnel that outlived an earlier run is taken over.
+    static LocalTunnelControl *createOwning(UsqueTiming clientTiming, ConnectionTiming timing, QObject *parent);
+    ~LocalTunnelControl() override;
 
     bool reachable() const override { return true; }
     QString unreachableReason() const override { return {}; }
@@ -41,6 +50,10 @@ public:
     ConnectionController *controller() const { return m_controller; }
 
 private:
+    // What createOwning() made, destroyed controller first (it drives the others).
+    std::unique_ptr<UsqueService> m_ownedClient;
+    std::unique_ptr<KillSwitchFirewall> m_ownedFirewall;
+    std::unique_ptr<ConnectionController> m_ownedController;
     QPointer<ConnectionController> m_controller;
 };
 
