@@ -206,7 +206,7 @@ void CommandLineTest::humanOutputInTheUsersLanguage()
     const auto help = run({QStringLiteral("--help")});
     QVERIFY2(help.out.contains(QStringLiteral("Ohne Befehl öffnet sich das Fenster")), qPrintable(help.out));
     QVERIFY(help.out.contains(QStringLiteral("  5  Tavrine VPN läuft nicht")));
-    QVERIFY2(help.out.contains(QStringLiteral("Jede Sperre von Tavrine VPN")), qPrintable(help.out));
+    QVERIFY2(help.out.contains(QStringLiteral("Den Eintrag „Beim Anmelden starten“ aller Benutzer")), qPrintable(help.out));
     const auto json = run({QStringLiteral("status"), QStringLiteral("--json")}, kQuickCommandMs, empty.path());
     QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("reason")).toString(),
              QStringLiteral("not-running"));
