@@ -296,11 +296,25 @@ private Q_SLOTS:
         QCOMPARE(error(), QString());
         QCOMPARE(losses(), Losses{}); // a restart called off is no loss to report
         const QList<bool> returnedSettled(restart ? 1 : 2, false);
-        QEXPECT_FAIL("connect to the same location",
-                     "connect() returns at once when a connect to the same location is under way, before the "
-                     "sequencer has settled",
-                     Continue);
         QCOMPARE(m_busyAtReturn, returnedSettled);
+    }
+
+    // The last ask wins: a connect to the location of a start that a disconnect has called off
+    // brings the tunnel up there after all.
+    void connectAgainAfterDisconnectWhileConnecting()
+    {
+        m_client->scriptStarts({Start::waitsForRelease, Start::succeeds});
+        ask(Ask::connect, kHere);
+        QTRY_VERIFY_WITH_TIMEOUT(m_client->waitingForRelease(), kSettleTimeoutMs);
+        ask(Ask::disconnect);
+        ask(Ask::connect, kHere);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), kSettleTimeoutMs);
+
+        QCOMPARE(m_controller->state(), VPNState::connected);
+        QCOMPARE(tunnelOn(), kHere);
+        QCOMPARE(m_client->calls(), (QStringList{QStringLiteral("connect"), QStringLiteral("abortStart"),
+                                                 QStringLiteral("disconnect"), QStringLiteral("connect")}));
+        QCOMPARE(m_busyAtReturn, QList<bool>(3, false));
     }
 
     void requestWhileConnected_data()

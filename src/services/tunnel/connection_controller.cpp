@@ -112,10 +112,15 @@ void ConnectionController::setLocation(const QString &location)
 
 QCoro::Task<> ConnectionController::connect(QString location)
 {
-    const bool wantedAlready = m_state == VPNState::connecting || m_state == VPNState::connected
-                               || (m_sequencing && m_goal == Goal::up);
-    if (wantedAlready && location == m_location)
+    // Not when a disconnect asked since is still on its way: the last ask wins.
+    const bool wantedAlready = m_goal == Goal::up
+                               && (m_sequencing || m_state == VPNState::connecting || m_state == VPNState::connected);
+    if (wantedAlready && location == m_location) {
+        // Nothing to change; the caller still hears back only once the sequencer has settled.
+        if (m_sequencing)
+            co_await reachGoal();
         co_return;
+    }
     co_await switchTo(location);
 }
 
