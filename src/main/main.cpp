@@ -9,6 +9,9 @@
 #include "main/tavrine_app.h"
 #include "platform/platform.h"
 #include "services/api/tls_trust.h"
+#ifdef TAVRINE_TUNNEL_IN_PROCESS
+#include "services/connection/local_tunnel_control.h"
+#endif
 #include "services/language/language_service.h"
 #include "services/logging/app_log.h"
 #include "theme/app_theme.h"
@@ -116,7 +119,15 @@ int main(int argc, char *argv[])
     // The first frame needs no TLS: the start-up requests wait until it is on screen (or, for a
     // window that starts hidden, until kLongestTlsHoldMs have passed).
     tavrine::TlsTrust::holdBuilds();
-    tavrine::TavrineApp root;
+    tavrine::TavrineAppOptions options;
+#ifdef TAVRINE_TUNNEL_IN_PROCESS
+    // A test's build of the Linux app that holds the tunnel itself, as the Windows app does, so
+    // that the two can be set side by side (tests/windows).
+    options.tunnelControl = [](QObject *parent) -> tavrine::TunnelControl * {
+        return tavrine::LocalTunnelControl::createOwning({}, {}, parent);
+    };
+#endif
+    tavrine::TavrineApp root(nullptr, std::move(options));
     if (!root.show(!parser.isSet(tavrine::application_options::kMinimized)))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(root.engine().rootObjects().constFirst());

@@ -162,8 +162,7 @@ settle
 shot "$windows_window" wine-sign-in
 
 # --- the same on Linux ------------------------------------------------------------------------
-# No system service runs here: the Linux build's Connect tab says so, where the Windows build
-# (which holds the tunnel itself) offers Connect; the home screens are compared for a person only.
+# The Linux app built to hold its tunnel itself, as the Windows one does.
 "${linux_environment[@]}" "$session_dir/linux/bin/tavrine" >"$session_dir/linux-app.log" 2>&1 &
 linux_pid=$!
 fetched_before_linux=$(catalogue_fetches)
