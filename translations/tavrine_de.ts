@@ -284,10 +284,6 @@ Exit-Codes eines Befehls:
         <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
         <translation>Der Dienst von Tavrine VPN läuft nicht. Starten Sie ihn mit „sudo systemctl start tavrine“.</translation>
     </message>
-    <message>
-        <source>Hold the tunnel in this process instead of asking the system service.</source>
-        <translation>Den Tunnel in diesem Prozess halten, statt den Systemdienst zu fragen.</translation>
-    </message>
 </context>
 <context>
     <name>ConnectTab</name>
@@ -305,79 +301,12 @@ Exit-Codes eines Befehls:
     </message>
     <message>
         <source>Disconnect</source>
-        <extracomment>The button beside &quot;Traffic is blocked until the VPN connects.&quot;, which lifts the block.
-----------
-The connect button while connected.</extracomment>
+        <extracomment>The button beside &quot;Traffic is blocked until the VPN connects.&quot;, which lifts the block.</extracomment>
         <translation>Trennen</translation>
-    </message>
-    <message>
-        <source>CONNECTED</source>
-        <extracomment>The state chip, in capitals.</extracomment>
-        <translation>VERBUNDEN</translation>
-    </message>
-    <message>
-        <source>CONNECTING</source>
-        <translation>VERBINDET</translation>
-    </message>
-    <message>
-        <source>DISCONNECTED</source>
-        <translation>GETRENNT</translation>
-    </message>
-    <message>
-        <source>Connecting...</source>
-        <translation>Verbinde …</translation>
-    </message>
-    <message>
-        <source>Disconnecting...</source>
-        <translation>Trenne …</translation>
-    </message>
-    <message>
-        <source>Connect</source>
-        <translation>Verbinden</translation>
-    </message>
-    <message>
-        <source>Connected</source>
-        <extracomment>The connection state in words, as a screen reader says it.</extracomment>
-        <translation>Verbunden</translation>
-    </message>
-    <message>
-        <source>Connecting</source>
-        <translation>Verbindung wird hergestellt</translation>
-    </message>
-    <message>
-        <source>Disconnected</source>
-        <translation>Getrennt</translation>
     </message>
     <message>
         <source>Opens the sign-in sheet first</source>
         <translation>Öffnet zuerst die Anmeldung</translation>
-    </message>
-</context>
-<context>
-    <name>ConnectionAnnouncement</name>
-    <message>
-        <source>Connected</source>
-        <translation>Verbunden</translation>
-    </message>
-    <message>
-        <source>Connected to %1</source>
-        <translation>Verbunden mit %1</translation>
-    </message>
-    <message>
-        <source>Connecting</source>
-        <translation>Verbindung wird hergestellt</translation>
-    </message>
-    <message>
-        <source>Connecting to %1</source>
-        <translation>Verbindung mit %1 wird hergestellt</translation>
-    </message>
-    <message>
-        <source>Disconnecting</source>
-        <translation>Verbindung wird getrennt</translation>
-    </message>
-    <message>
-        <source>Disconnected</source>
-        <translation>Getrennt</translation>
     </message>
 </context>
 <context>
@@ -497,6 +426,66 @@ The connect button while connected.</extracomment>
     <message>
         <source>the system did not allow it</source>
         <translation>das System hat es nicht erlaubt</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionState</name>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbindung wird hergestellt</translation>
+    </message>
+    <message>
+        <source>Disconnecting</source>
+        <translation>Verbindung wird getrennt</translation>
+    </message>
+    <message>
+        <source>Blocked: connection lost, kill switch active</source>
+        <translation>Gesperrt: Verbindung verloren, Kill Switch aktiv</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Getrennt</translation>
+    </message>
+    <message>
+        <source>CONNECTED</source>
+        <extracomment>The state chip, in capitals.</extracomment>
+        <translation>VERBUNDEN</translation>
+    </message>
+    <message>
+        <source>CONNECTING</source>
+        <translation>VERBINDET</translation>
+    </message>
+    <message>
+        <source>DISCONNECTED</source>
+        <translation>GETRENNT</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbinde …</translation>
+    </message>
+    <message>
+        <source>Disconnecting...</source>
+        <translation>Trenne …</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>Verbunden mit %1</translation>
+    </message>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>Verbindung mit %1 wird hergestellt</translation>
     </message>
 </context>
 <context>
@@ -1283,42 +1272,6 @@ Anzuhängende Protokolle (sie enthalten keine Passwörter, PINs oder Schlüssel)
 </context>
 <context>
     <name>Tray</name>
-    <message>
-        <source>Connected</source>
-        <translation>Verbunden</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Trennen</translation>
-    </message>
-    <message>
-        <source>Connecting</source>
-        <translation>Verbindung wird hergestellt</translation>
-    </message>
-    <message>
-        <source>Connecting...</source>
-        <translation>Verbinde …</translation>
-    </message>
-    <message>
-        <source>Disconnecting</source>
-        <translation>Verbindung wird getrennt</translation>
-    </message>
-    <message>
-        <source>Disconnecting...</source>
-        <translation>Trenne …</translation>
-    </message>
-    <message>
-        <source>Blocked: connection lost, kill switch active</source>
-        <translation>Gesperrt: Verbindung verloren, Kill Switch aktiv</translation>
-    </message>
-    <message>
-        <source>Disconnected</source>
-        <translation>Getrennt</translation>
-    </message>
-    <message>
-        <source>Connect</source>
-        <translation>Verbinden</translation>
-    </message>
     <message>
         <source>none selected</source>
         <translation>keiner gewählt</translation>

@@ -284,10 +284,6 @@ Codes de sortie d’une commande&#xa0;:
         <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
         <translation>Le service Tavrine VPN n’est pas lancé. Démarrez-le avec «&#xa0;sudo systemctl start tavrine&#xa0;».</translation>
     </message>
-    <message>
-        <source>Hold the tunnel in this process instead of asking the system service.</source>
-        <translation>Garder le tunnel dans ce processus au lieu de le demander au service système.</translation>
-    </message>
 </context>
 <context>
     <name>ConnectTab</name>
@@ -305,79 +301,12 @@ Codes de sortie d’une commande&#xa0;:
     </message>
     <message>
         <source>Disconnect</source>
-        <extracomment>The button beside &quot;Traffic is blocked until the VPN connects.&quot;, which lifts the block.
-----------
-The connect button while connected.</extracomment>
+        <extracomment>The button beside &quot;Traffic is blocked until the VPN connects.&quot;, which lifts the block.</extracomment>
         <translation>Déconnecter</translation>
-    </message>
-    <message>
-        <source>CONNECTED</source>
-        <extracomment>The state chip, in capitals.</extracomment>
-        <translation>CONNECTÉ</translation>
-    </message>
-    <message>
-        <source>CONNECTING</source>
-        <translation>CONNEXION</translation>
-    </message>
-    <message>
-        <source>DISCONNECTED</source>
-        <translation>DÉCONNECTÉ</translation>
-    </message>
-    <message>
-        <source>Connecting...</source>
-        <translation>Connexion…</translation>
-    </message>
-    <message>
-        <source>Disconnecting...</source>
-        <translation>Déconnexion…</translation>
-    </message>
-    <message>
-        <source>Connect</source>
-        <translation>Se connecter</translation>
-    </message>
-    <message>
-        <source>Connected</source>
-        <extracomment>The connection state in words, as a screen reader says it.</extracomment>
-        <translation>Connecté</translation>
-    </message>
-    <message>
-        <source>Connecting</source>
-        <translation>Connexion en cours</translation>
-    </message>
-    <message>
-        <source>Disconnected</source>
-        <translation>Déconnecté</translation>
     </message>
     <message>
         <source>Opens the sign-in sheet first</source>
         <translation>Ouvre d’abord l’identification</translation>
-    </message>
-</context>
-<context>
-    <name>ConnectionAnnouncement</name>
-    <message>
-        <source>Connected</source>
-        <translation>Connecté</translation>
-    </message>
-    <message>
-        <source>Connected to %1</source>
-        <translation>Connecté à %1</translation>
-    </message>
-    <message>
-        <source>Connecting</source>
-        <translation>Connexion en cours</translation>
-    </message>
-    <message>
-        <source>Connecting to %1</source>
-        <translation>Connexion à %1 en cours</translation>
-    </message>
-    <message>
-        <source>Disconnecting</source>
-        <translation>Déconnexion en cours</translation>
-    </message>
-    <message>
-        <source>Disconnected</source>
-        <translation>Déconnecté</translation>
     </message>
 </context>
 <context>
@@ -497,6 +426,66 @@ The connect button while connected.</extracomment>
     <message>
         <source>the system did not allow it</source>
         <translation>le système ne l’a pas autorisé</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionState</name>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connexion en cours</translation>
+    </message>
+    <message>
+        <source>Disconnecting</source>
+        <translation>Déconnexion en cours</translation>
+    </message>
+    <message>
+        <source>Blocked: connection lost, kill switch active</source>
+        <translation>Bloqué&#xa0;: connexion perdue, Kill Switch actif</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnecté</translation>
+    </message>
+    <message>
+        <source>CONNECTED</source>
+        <extracomment>The state chip, in capitals.</extracomment>
+        <translation>CONNECTÉ</translation>
+    </message>
+    <message>
+        <source>CONNECTING</source>
+        <translation>CONNEXION</translation>
+    </message>
+    <message>
+        <source>DISCONNECTED</source>
+        <translation>DÉCONNECTÉ</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Déconnecter</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>Disconnecting...</source>
+        <translation>Déconnexion…</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>Connecté à %1</translation>
+    </message>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>Connexion à %1 en cours</translation>
     </message>
 </context>
 <context>
@@ -1283,42 +1272,6 @@ Journaux à joindre (ils ne contiennent ni mot de passe, ni code PIN, ni clé)&#
 </context>
 <context>
     <name>Tray</name>
-    <message>
-        <source>Connected</source>
-        <translation>Connecté</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Déconnecter</translation>
-    </message>
-    <message>
-        <source>Connecting</source>
-        <translation>Connexion en cours</translation>
-    </message>
-    <message>
-        <source>Connecting...</source>
-        <translation>Connexion…</translation>
-    </message>
-    <message>
-        <source>Disconnecting</source>
-        <translation>Déconnexion en cours</translation>
-    </message>
-    <message>
-        <source>Disconnecting...</source>
-        <translation>Déconnexion…</translation>
-    </message>
-    <message>
-        <source>Blocked: connection lost, kill switch active</source>
-        <translation>Bloqué&#xa0;: connexion perdue, Kill Switch actif</translation>
-    </message>
-    <message>
-        <source>Disconnected</source>
-        <translation>Déconnecté</translation>
-    </message>
-    <message>
-        <source>Connect</source>
-        <translation>Se connecter</translation>
-    </message>
     <message>
         <source>none selected</source>
         <translation>aucun choisi</translation>

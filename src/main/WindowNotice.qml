@@ -47,7 +47,7 @@ Notice {
 
     Connections {
         target: VPNService
-        function onChanged() { notice._scheduleErrorCheck() }
+        function onStateChanged() { notice._scheduleErrorCheck() }
     }
 
     Connections {

@@ -69,7 +69,8 @@ TrayController::TrayController(VPNService *vpn, QQuickWindow *window, TrayOption
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayController::activated);
 
-    connect(vpn, &VPNService::changed, this, &TrayController::refresh);
+    connect(vpn, &VPNService::stateChanged, this, &TrayController::refresh);
+    connect(vpn, &VPNService::locationsChanged, this, &TrayController::refresh);
     connect(vpn, &VPNService::tunnelLost, this, &TrayController::tunnelLost);
     retranslate();
 

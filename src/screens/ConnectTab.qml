@@ -82,7 +82,9 @@ Item {
                     objectName: "stateChip"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    tone: tabModel.tone
+                    dotColor: Appearance.colours.role(tabModel.chipDotRole)
+                    labelColor: Appearance.colours.role(tabModel.chipLabelRole)
+                    glowing: tabModel.chipGlows
                     label: tabModel.stateLabel
                     stateName: tabModel.stateName
                     pulse: tab.pulse

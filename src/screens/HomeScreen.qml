@@ -61,7 +61,7 @@ Item {
     Connections {
         target: VPNService
         enabled: home.pulseRunning
-        function onChanged() {
+        function onStateChanged() {
             home._stepPulse()
             pulseStep.restart()
         }

@@ -7,20 +7,17 @@ import Tavrine
 Rectangle {
     id: chip
 
-    // ConnectTabModel.Tone
-    property int tone: ConnectTabModel.Idle
+    // The dot's and the word's colours (the Connect tab's model chooses them by state), and
+    // whether the dot glows.
+    property color dotColor: Theme.strongLine
+    property color labelColor: Theme.muted
+    property bool glowing: false
     property string label
     // The state in words, as a screen reader says it.
     property string stateName
     // 0..1, from the main window's pulse animation.
     property real pulse: 0
 
-    readonly property color labelColor: tone === ConnectTabModel.Connected ? Theme.green
-                                      : tone === ConnectTabModel.Connecting ? Theme.amberText
-                                      : Theme.muted
-    readonly property color dotColor: tone === ConnectTabModel.Connected ? Theme.green
-                                    : tone === ConnectTabModel.Connecting ? Theme.amber
-                                    : Theme.strongLine
     readonly property real glowBlurRadius: 6
     readonly property real glowOpacity: 0.4 + 0.3 * pulse
     // Whether the glow is on screen now: connected, this chip shown (its tab selected, no
@@ -53,7 +50,7 @@ Rectangle {
                 id: glow
                 objectName: "stateGlow"
                 anchors.centerIn: parent
-                visible: chip.tone === ConnectTabModel.Connected
+                visible: chip.glowing
                 color: Theme.green
                 discRadius: 3.5
                 // A shadow's blur radius r is a Gaussian of sigma 0.57735 r + 0.5.

@@ -1,6 +1,7 @@
 #include "screens/connect_tab_model.h"
 
 #include "platform/platform.h"
+#include "screens/connection_presentation.h"
 #include "services/core/detached_task.h"
 #include "services/language/service_messages.h"
 #include "services/logging/log_categories.h"
@@ -39,12 +40,6 @@ QString ConnectTabModel::systemNotice() const
     return {};
 }
 
-void ConnectTabModel::follow(QObject *service)
-{
-    if (service)
-        connect(service, SIGNAL(changed()), this, SIGNAL(changed()));
-}
-
 void ConnectTabModel::setVpnService(VPNService *service)
 {
     if (service == m_vpn)
@@ -52,8 +47,13 @@ void ConnectTabModel::setVpnService(VPNService *service)
     if (m_vpn)
         disconnect(m_vpn, nullptr, this, nullptr);
     m_vpn = service;
-    follow(service);
+    if (service) {
+        connect(service, &VPNService::stateChanged, this, &ConnectTabModel::changed);
+        connect(service, &VPNService::protectionChanged, this, &ConnectTabModel::changed);
+        connect(service, &VPNService::statsChanged, this, &ConnectTabModel::figuresChanged);
+    }
     Q_EMIT changed();
+    Q_EMIT figuresChanged();
 }
 
 void ConnectTabModel::setAccountService(AccountService *service)
@@ -63,7 +63,8 @@ void ConnectTabModel::setAccountService(AccountService *service)
     if (m_account)
         disconnect(m_account, nullptr, this, nullptr);
     m_account = service;
-    follow(service);
+    if (service)
+        connect(service, &AccountService::changed, this, &ConnectTabModel::changed);
     Q_EMIT changed();
 }
 
@@ -74,8 +75,10 @@ void ConnectTabModel::setLanguageService(LanguageService *service)
     if (m_language)
         disconnect(m_language, nullptr, this, nullptr);
     m_language = service;
-    if (service)
+    if (service) {
         connect(service, &LanguageService::languageChanged, this, &ConnectTabModel::changed);
+        connect(service, &LanguageService::languageChanged, this, &ConnectTabModel::figuresChanged);
+    }
     Q_EMIT changed();
 }
 
@@ -106,47 +109,24 @@ QString ConnectTabModel::liftBlockLabel()
     return QCoreApplication::translate("ConnectTab", "Disconnect");
 }
 
-ConnectTabModel::Tone ConnectTabModel::tone() const
+int ConnectTabModel::chipDotRole() const
 {
-    switch (state()) {
-    case VPNState::connected:
-        return Tone::Connected;
-    case VPNState::connecting:
-        return Tone::Connecting;
-    case VPNState::disconnected:
-    case VPNState::disconnecting:
-    case VPNState::error:
-        break;
-    }
-    return Tone::Idle;
+    return int(connection_presentation::chipDotRole(connection_presentation::tone(state())));
+}
+
+int ConnectTabModel::chipLabelRole() const
+{
+    return int(connection_presentation::chipLabelRole(connection_presentation::tone(state())));
 }
 
 QString ConnectTabModel::stateLabel() const
 {
-    switch (tone()) {
-    case Tone::Connected:
-        //: The state chip, in capitals.
-        return QCoreApplication::translate("ConnectTab", "CONNECTED");
-    case Tone::Connecting:
-        return QCoreApplication::translate("ConnectTab", "CONNECTING");
-    case Tone::Idle:
-        break;
-    }
-    return QCoreApplication::translate("ConnectTab", "DISCONNECTED");
+    return connection_presentation::chipLabel(connection_presentation::tone(state()));
 }
 
 QString ConnectTabModel::stateName() const
 {
-    switch (tone()) {
-    case Tone::Connected:
-        //: The connection state in words, as a screen reader says it.
-        return QCoreApplication::translate("ConnectTab", "Connected");
-    case Tone::Connecting:
-        return QCoreApplication::translate("ConnectTab", "Connecting");
-    case Tone::Idle:
-        break;
-    }
-    return QCoreApplication::translate("ConnectTab", "Disconnected");
+    return connection_presentation::chipName(connection_presentation::tone(state()));
 }
 
 QString ConnectTabModel::buttonDescription() const
@@ -160,19 +140,7 @@ QString ConnectTabModel::buttonDescription() const
 
 QString ConnectTabModel::buttonLabel() const
 {
-    switch (state()) {
-    case VPNState::connected:
-        //: The connect button while connected.
-        return QCoreApplication::translate("ConnectTab", "Disconnect");
-    case VPNState::connecting:
-        return QCoreApplication::translate("ConnectTab", "Connecting...");
-    case VPNState::disconnecting:
-        return QCoreApplication::translate("ConnectTab", "Disconnecting...");
-    case VPNState::disconnected:
-    case VPNState::error:
-        break;
-    }
-    return QCoreApplication::translate("ConnectTab", "Connect");
+    return connection_presentation::actionLabel(state());
 }
 
 bool ConnectTabModel::buttonEnabled() const

@@ -26,7 +26,11 @@ class ConnectTabModel : public QObject
     // Its texts follow the language chosen.
     Q_PROPERTY(tavrine::LanguageService *languageService READ languageService WRITE setLanguageService NOTIFY changed)
 
-    Q_PROPERTY(Tone tone READ tone NOTIFY changed)
+    // The chip's colours, as roles of the theme's current table (Appearance.colours.role()).
+    Q_PROPERTY(int chipDotRole READ chipDotRole NOTIFY changed)
+    Q_PROPERTY(int chipLabelRole READ chipLabelRole NOTIFY changed)
+    // The chip's dot glows.
+    Q_PROPERTY(bool chipGlows READ connected NOTIFY changed)
     Q_PROPERTY(QString stateLabel READ stateLabel NOTIFY changed)
     // The chip's state in words, as a screen reader says it ("Connected").
     Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
@@ -40,9 +44,9 @@ class ConnectTabModel : public QObject
     Q_PROPERTY(bool buttonDisconnects READ buttonDisconnects NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     // The statistics card's figures, written the way the language writes numbers and units.
-    Q_PROPERTY(QString sentText READ sentText NOTIFY changed)
-    Q_PROPERTY(QString receivedText READ receivedText NOTIFY changed)
-    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
+    Q_PROPERTY(QString sentText READ sentText NOTIFY figuresChanged)
+    Q_PROPERTY(QString receivedText READ receivedText NOTIFY figuresChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY figuresChanged)
     // The kill switch's block is in place while the tunnel is not up (it is being restarted,
     // the restart failed, or a connect is on its way): nothing but the tunnel client's own
     // packets leaves. The tab says so, and offers to lift the block.
@@ -55,10 +59,6 @@ class ConnectTabModel : public QObject
     Q_PROPERTY(QString systemNotice READ systemNotice NOTIFY changed)
 
 public:
-    // The colour family of the state chip.
-    enum class Tone { Idle, Connecting, Connected };
-    Q_ENUM(Tone)
-
     explicit ConnectTabModel(QObject *parent = nullptr);
 
     VPNService *vpnService() const { return m_vpn; }
@@ -68,7 +68,8 @@ public:
     LanguageService *languageService() const { return m_language; }
     void setLanguageService(LanguageService *service);
 
-    Tone tone() const;
+    int chipDotRole() const;
+    int chipLabelRole() const;
     QString stateLabel() const;
     QString stateName() const;
     QString buttonDescription() const;
@@ -98,12 +99,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The statistics card's figures: once a second while connected, apart from the rest.
+    void figuresChanged();
     // No account exists: the sign-in sheet should open (and nothing was connected).
     void signInRequested();
 
 private:
     VPNState state() const { return m_vpn ? m_vpn->state() : VPNState::disconnected; }
-    void follow(QObject *service);
 
     QPointer<VPNService> m_vpn;
     QPointer<AccountService> m_account;

@@ -1,6 +1,6 @@
 #include "screens/connection_announcement.h"
 
-#include <QCoreApplication>
+#include "screens/connection_presentation.h"
 
 namespace tavrine {
 
@@ -16,29 +16,17 @@ void ConnectionAnnouncement::setVpnService(VPNService *service)
     if (m_vpn)
         disconnect(m_vpn, nullptr, this, nullptr);
     m_vpn = service;
-    if (service)
-        connect(service, &VPNService::changed, this, &ConnectionAnnouncement::update);
+    if (service) {
+        connect(service, &VPNService::stateChanged, this, &ConnectionAnnouncement::update);
+        connect(service, &VPNService::locationsChanged, this, &ConnectionAnnouncement::update);
+    }
     Q_EMIT vpnServiceChanged();
     update();
 }
 
 QString ConnectionAnnouncement::sentence(VPNState state, const QString &location)
 {
-    switch (state) {
-    case VPNState::connected:
-        return location.isEmpty() ? QCoreApplication::translate("ConnectionAnnouncement", "Connected")
-                                  : QCoreApplication::translate("ConnectionAnnouncement", "Connected to %1").arg(location);
-    case VPNState::connecting:
-        return location.isEmpty()
-                   ? QCoreApplication::translate("ConnectionAnnouncement", "Connecting")
-                   : QCoreApplication::translate("ConnectionAnnouncement", "Connecting to %1").arg(location);
-    case VPNState::disconnecting:
-        return QCoreApplication::translate("ConnectionAnnouncement", "Disconnecting");
-    case VPNState::disconnected:
-    case VPNState::error:
-        break;
-    }
-    return QCoreApplication::translate("ConnectionAnnouncement", "Disconnected");
+    return connection_presentation::announcement(state, location);
 }
 
 void ConnectionAnnouncement::retranslate()

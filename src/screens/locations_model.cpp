@@ -34,7 +34,7 @@ void LocationsModel::setVpnService(VPNService *service)
         disconnect(m_vpn, nullptr, this, nullptr);
     m_vpn = service;
     if (m_vpn)
-        connect(m_vpn, &VPNService::changed, this, &LocationsModel::refresh);
+        connect(m_vpn, &VPNService::locationsChanged, this, &LocationsModel::refresh);
     refresh();
     Q_EMIT vpnServiceChanged();
 }

@@ -64,7 +64,7 @@ void SettingsScreenModel::setVpnService(VPNService *service)
     // The subtitle comes from the tunnel's side (the system service, in English) and can change
     // when the service comes or goes.
     if (service)
-        m_vpnConnection = connect(service, &VPNService::changed, this, &SettingsScreenModel::changed);
+        m_vpnConnection = connect(service, &VPNService::protectionChanged, this, &SettingsScreenModel::changed);
     Q_EMIT servicesChanged();
     Q_EMIT changed();
 }

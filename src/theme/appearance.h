@@ -64,6 +64,9 @@ public:
     QColor textOnRed() const { return of(ColourRole::onRed); }
     QColor textOnInk() const { return of(ColourRole::onInk); }
     QColor textOnAmber() const { return of(ColourRole::onAmber); }
+    // A colour by its role (palette.h's ColourRole, as a number), for colours that a model
+    // chooses by state.
+    Q_INVOKABLE QColor role(int role) const { return of(ColourRole(role)); }
 
     bool operator==(const ThemeColours &other) const { return m_palette == other.m_palette; }
 

@@ -72,7 +72,7 @@ public:
     {
         m_clock.start();
         m_states.append({vpn.state(), 0});
-        m_connection = QObject::connect(&vpn, &VPNService::changed, [this] {
+        m_connection = QObject::connect(&vpn, &VPNService::stateChanged, [this] {
             if (m_vpn.state() != m_states.last().state)
                 m_states.append({m_vpn.state(), m_clock.elapsed()});
         });
@@ -242,7 +242,7 @@ public:
             return false;
         }
         // The window shows each controller error once and clears it; keep it for reports.
-        QObject::connect(&m_app->vpnService(), &VPNService::changed, &m_app->vpnService(), [this] {
+        QObject::connect(&m_app->vpnService(), &VPNService::stateChanged, &m_app->vpnService(), [this] {
             if (!m_app->vpnService().errorMessageText().isEmpty())
                 m_lastError = m_app->vpnService().errorMessageText();
         });

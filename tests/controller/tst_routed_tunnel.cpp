@@ -223,7 +223,7 @@ private Q_SLOTS:
         useRoutableStandin(false, false, false);
         ControllerFixture fixture(true);
         bool everConnected = false;
-        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, fixture.vpn.get(), [&] {
+        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::stateChanged, fixture.vpn.get(), [&] {
             everConnected = everConnected || fixture.vpn->state() == VPNState::connected;
         });
         tavrine::test::waitFor(fixture.vpn->connect());
@@ -259,7 +259,7 @@ private Q_SLOTS:
         ControllerFixture fixture(true);
         fixture.vpn->setKillSwitch(false);
         bool everConnected = false;
-        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, fixture.vpn.get(), [&] {
+        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::stateChanged, fixture.vpn.get(), [&] {
             everConnected = everConnected || fixture.vpn->state() == VPNState::connected;
         });
         tavrine::test::waitFor(fixture.vpn->connect());

@@ -264,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
         QCOMPARE(fixture.vpn->errorMessageText(), QStringLiteral("Connection lost. Kill switch active."));
         // It stays given up.
-        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
+        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::stateChanged);
         QVERIFY(!changes.wait(1500));
         QCOMPARE(tavrine::test::clientRuns(m_log), restarts + 1);
     }

@@ -27,7 +27,7 @@ struct StateRecorder
     explicit StateRecorder(tavrine::VPNService &vpn)
         : states{vpn.state()}
     {
-        QObject::connect(&vpn, &tavrine::VPNService::changed, &context, [this, &vpn] {
+        QObject::connect(&vpn, &tavrine::VPNService::stateChanged, &context, [this, &vpn] {
             if (states.last() != vpn.state()) {
                 states.append(vpn.state());
                 // As the tunnel came up, before any tick of the figures (a slow run, under the
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         ControllerFixture fixture(true, tavrine::ConnectionTiming{});
         tavrine::test::waitFor(fixture.vpn->connect());
-        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
+        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::statsChanged);
         QElapsedTimer clock;
         clock.start();
         QTRY_VERIFY_WITH_TIMEOUT(fixture.vpn->stats().duration >= 1s, 3000);
@@ -149,8 +149,10 @@ private Q_SLOTS:
         QCOMPARE(fixture.vpn->state(), VPNState::error);
         QCOMPARE(fixture.vpn->errorMessageText(), message);
         // A failed connect starts no timer and no monitor.
-        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
-        QVERIFY(!changes.wait(400));
+        QSignalSpy states(fixture.vpn.get(), &tavrine::VPNService::stateChanged);
+        QSignalSpy ticks(fixture.vpn.get(), &tavrine::VPNService::statsChanged);
+        QVERIFY(!ticks.wait(400));
+        QVERIFY(states.isEmpty());
     }
 
     void missingClientIsReported()
@@ -173,9 +175,9 @@ private Q_SLOTS:
         ControllerFixture fixture(true);
         QCoro::connect(fixture.vpn->connect(), fixture.vpn.get(), [] {});
         QCOMPARE(fixture.vpn->state(), VPNState::connecting);
-        tavrine::test::waitFor(fixture.vpn->connect()); // returns at once
-        QCOMPARE(fixture.vpn->state(), VPNState::connecting);
-        QTRY_COMPARE(fixture.vpn->state(), VPNState::connected);
+        // Starts nothing of its own, and returns once the first has settled.
+        tavrine::test::waitFor(fixture.vpn->connect());
+        QCOMPARE(fixture.vpn->state(), VPNState::connected);
         QCOMPARE(clientRuns(m_log), 1);
         tavrine::test::waitFor(fixture.vpn->disconnect());
     }
@@ -216,7 +218,7 @@ private Q_SLOTS:
         // A manual disconnect is not undone by later account notifications.
         tavrine::test::waitFor(fixture.vpn->disconnect());
         fixture.vpn->updateAccount(fixture.account.get());
-        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
+        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::stateChanged);
         QVERIFY(!changes.wait(1500));
         QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
         QCOMPARE(clientRuns(m_log), 1);
@@ -226,7 +228,7 @@ private Q_SLOTS:
     {
         ControllerFixture fixture(true);
         fixture.vpn->updateAccount(fixture.account.get());
-        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
+        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::stateChanged);
         QVERIFY(!changes.wait(500));
         QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
     }
@@ -344,7 +346,7 @@ private Q_SLOTS:
         QElapsedTimer pause;
         qint64 measuredPauseMs = -1;
         QObject context;
-        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::changed, &context, [&] {
+        QObject::connect(fixture.vpn.get(), &tavrine::VPNService::stateChanged, &context, [&] {
             if (fixture.vpn->state() == VPNState::disconnected)
                 pause.start();
             else if (fixture.vpn->state() == VPNState::connecting && pause.isValid() && measuredPauseMs < 0)
@@ -388,7 +390,7 @@ private Q_SLOTS:
 
         // Once fetched, never again in this run.
         fixture.vpn->updateAccount(fixture.account.get());
-        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
+        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::locationsChanged);
         changes.wait(300);
         QCOMPARE(fixture.server.requests(QStringLiteral("/api/servers/all")), before + 1);
     }
@@ -422,7 +424,7 @@ private Q_SLOTS:
                               R"([{"id":"ok","name":"Fine"},{"id":"bad","latitude":"north"}])");
         fixture.vpn->updateAccount(fixture.account.get());
         QTRY_VERIFY(fixture.server.requests(QStringLiteral("/api/servers/all")) >= 2);
-        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::changed);
+        QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::locationsChanged);
         changes.wait(300);
         QCOMPARE(fixture.vpn->servers().size(), 13);
     }

@@ -79,25 +79,25 @@ void LanguageServiceTest::choiceIsKeptAndAppliesAtOnce()
     {
         LanguageService service(QLocale(QStringLiteral("en_US")));
         QCOMPARE(service.choice(), QStringLiteral("system"));
-        QCOMPARE(QCoreApplication::translate("ConnectTab", "Connect"), QStringLiteral("Connect"));
+        QCOMPARE(QCoreApplication::translate("ConnectionState", "Connect"), QStringLiteral("Connect"));
         QSignalSpy changed(&service, &LanguageService::languageChanged);
 
         service.setChoice(QStringLiteral("de"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(service.language(), QStringLiteral("de"));
         QVERIFY(!service.english());
-        QCOMPARE(QCoreApplication::translate("ConnectTab", "Connect"), QStringLiteral("Verbinden"));
+        QCOMPARE(QCoreApplication::translate("ConnectionState", "Connect"), QStringLiteral("Verbinden"));
         QCOMPARE(QCoreApplication::translate("ServersScreen", "All %n locations available", nullptr, 1),
                  QStringLiteral("1 Standort verfügbar"));
 
         service.setChoice(QStringLiteral("fr"));
-        QCOMPARE(QCoreApplication::translate("ConnectTab", "Connect"), QStringLiteral("Se connecter"));
+        QCOMPARE(QCoreApplication::translate("ConnectionState", "Connect"), QStringLiteral("Se connecter"));
         service.setChoice(QStringLiteral("xx")); // not a language: nothing changes
         QCOMPARE(service.choice(), QStringLiteral("fr"));
         QCOMPARE(changed.count(), 2);
     }
     // Gone with the service, its translator too; the choice stays for the next start.
-    QCOMPARE(QCoreApplication::translate("ConnectTab", "Connect"), QStringLiteral("Connect"));
+    QCOMPARE(QCoreApplication::translate("ConnectionState", "Connect"), QStringLiteral("Connect"));
     LanguageService next(QLocale(QStringLiteral("en_US")));
     QCOMPARE(next.choice(), QStringLiteral("fr"));
     QCOMPARE(next.language(), QStringLiteral("fr"));

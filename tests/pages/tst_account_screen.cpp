@@ -278,7 +278,7 @@ void AccountScreenTest::cancelledSignOutChangesNothing()
     const VPNState before = m_screen->vpn().state();
     QSignalSpy closeRequested(m_screen->page(), SIGNAL(closeRequested()));
     QSignalSpy accountChanged(&m_screen->account(), &AccountService::changed);
-    QSignalSpy vpnChanged(&m_screen->vpn(), &VPNService::changed);
+    QSignalSpy vpnChanged(&m_screen->vpn(), &VPNService::stateChanged);
 
     QVERIFY(openSignOutDialog());
     QTRY_VERIFY(m_screen->item("accountSignOutCancel")->isVisible());
@@ -311,7 +311,7 @@ void AccountScreenTest::signOutWhileConnectedDisconnectsBeforeLoggingOut()
     // was down.
     QStringList events;
     bool storedWhenDisconnected = false;
-    QObject::connect(&m_screen->vpn(), &VPNService::changed, m_screen->page(), [&] {
+    QObject::connect(&m_screen->vpn(), &VPNService::stateChanged, m_screen->page(), [&] {
         const QString entry = vpnStateText(m_screen->vpn().state());
         if (!events.isEmpty() && events.last() == entry)
             return;

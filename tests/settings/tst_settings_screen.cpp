@@ -250,7 +250,7 @@ void SettingsScreenTest::signOut()
     bool disconnectBeforeLogout = false;
     VPNState stateAtLogout = VPNState::connecting;
     bool loggedOut = false;
-    QObject::connect(&vpn, &VPNService::changed, &vpn, [&] {
+    QObject::connect(&vpn, &VPNService::stateChanged, &vpn, [&] {
         if (vpn.state() == VPNState::disconnecting && m_screen->account().isSignedIn())
             disconnectBeforeLogout = true;
     });

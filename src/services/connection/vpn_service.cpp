@@ -22,19 +22,21 @@ VPNService::VPNService(TunnelControl *tunnel, QObject *parent, VpnTiming timing)
     , m_timing(timing)
     , m_tunnel(tunnel)
 {
-    const auto follow = [this](auto signal) { QObject::connect(m_tunnel, signal, this, &VPNService::notify); };
-    follow(&TunnelControl::reachableChanged);
-    follow(&TunnelControl::errorChanged);
-    follow(&TunnelControl::killSwitchChanged);
-    follow(&TunnelControl::blockingChanged);
-    follow(&TunnelControl::dnsServersChanged);
-    follow(&TunnelControl::busyChanged);
+    const auto follow = [this](auto signal, auto ours) { QObject::connect(m_tunnel, signal, this, ours); };
+    follow(&TunnelControl::reachableChanged, &VPNService::stateChanged);
+    // Reached or not, what can be blocked is the controller's to say.
+    follow(&TunnelControl::reachableChanged, &VPNService::protectionChanged);
+    follow(&TunnelControl::errorChanged, &VPNService::stateChanged);
+    follow(&TunnelControl::busyChanged, &VPNService::stateChanged);
+    follow(&TunnelControl::killSwitchChanged, &VPNService::killSwitchChanged);
+    follow(&TunnelControl::blockingChanged, &VPNService::protectionChanged);
+    follow(&TunnelControl::dnsServersChanged, &VPNService::protectionChanged);
+    follow(&TunnelControl::statsChanged, &VPNService::statsChanged);
     QObject::connect(m_tunnel, &TunnelControl::stateChanged, this, [this] {
         if (m_tunnel->state() != VPNState::disconnected && m_tunnel->state() != VPNState::error)
             forgetRefusal(); // the tunnel is doing something: the refusal is history
-        notify();
+        Q_EMIT stateChanged();
     });
-    follow(&TunnelControl::statsChanged);
     QObject::connect(m_tunnel, &TunnelControl::tunnelLost, this, &VPNService::tunnelLost);
     QObject::connect(m_tunnel, &TunnelControl::settled, this, [this] {
         // Settled for someone else's request (the window's, the monitor's); this side's own
@@ -71,7 +73,6 @@ bool VPNService::isSignedIn() const
 void VPNService::useStoredAccountOnly()
 {
     m_storedAccountOnly = true;
-    notify();
 }
 
 void VPNService::loadSettings()
@@ -85,7 +86,9 @@ void VPNService::loadSettings()
     } catch (const PreferenceTypeError &) {
         return;
     }
-    notify();
+    Q_EMIT killSwitchChanged();
+    Q_EMIT autoConnectChanged();
+    Q_EMIT locationsChanged();
 }
 
 // ---- what the tunnel's controller says ----
@@ -157,7 +160,7 @@ void VPNService::refuse(const QString &message)
 {
     m_refused = true;
     m_refusalMessage = message;
-    notify();
+    Q_EMIT stateChanged();
 }
 
 void VPNService::forgetRefusal()
@@ -177,7 +180,7 @@ QCoro::Task<> VPNService::connect()
     forgetRefusal();
     QPointer self(this);
     ++m_requestsUnderWay;
-    notify();
+    Q_EMIT stateChanged();
     co_await m_tunnel->connect(selectedServerId());
     if (self)
         requestDone();
@@ -186,7 +189,7 @@ QCoro::Task<> VPNService::connect()
 void VPNService::requestDone()
 {
     --m_requestsUnderWay;
-    notify();
+    Q_EMIT stateChanged();
     if (m_requestsUnderWay == 0)
         Q_EMIT settled();
 }
@@ -195,7 +198,7 @@ QCoro::Task<> VPNService::disconnect()
 {
     if (m_refused) {
         forgetRefusal();
-        notify();
+        Q_EMIT stateChanged();
     }
     if (!m_tunnel)
         co_return;
@@ -232,20 +235,20 @@ void VPNService::clearError()
     m_refusalMessage.reset(); // the state stays as it is
     if (m_tunnel)
         m_tunnel->clearError();
-    notify();
+    Q_EMIT stateChanged();
 }
 
 void VPNService::setKillSwitch(bool value)
 {
     if (m_tunnel)
         m_tunnel->setKillSwitch(value);
-    notify();
+    Q_EMIT killSwitchChanged();
 }
 
 void VPNService::setAutoConnect(bool value)
 {
     m_settings.setAutoConnect(value);
-    notify();
+    Q_EMIT autoConnectChanged();
 }
 
 // ---- account binding ----
@@ -267,7 +270,8 @@ void VPNService::updateAccount(AccountService *accountService)
     if (!m_catalogue.fetched())
         startDetached(fetchServersFromBackend(), lcTunnel, QStringLiteral("The catalogue fetch"));
     m_catalogue.selectFirstIfNone();
-    notify();
+    Q_EMIT locationsChanged();
+    Q_EMIT stateChanged(); // signed in or not is part of what a status says
 
     if (m_autoConnectTried || !autoConnect())
         return;
@@ -326,13 +330,13 @@ QCoro::Task<> VPNService::fetchServersFromBackend()
     if (!self || fetched.isEmpty())
         co_return;
     m_catalogue.replaceWithFetched(std::move(fetched));
-    notify();
+    Q_EMIT locationsChanged();
 }
 
 void VPNService::selectServer(const ServerConfig &server)
 {
     m_catalogue.select(server);
-    notify();
+    Q_EMIT locationsChanged();
 }
 
 void VPNService::selectServerById(const QString &id)

@@ -40,25 +40,25 @@ struct VpnTiming
 class VPNService : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(tavrine::VPNState state READ state NOTIFY changed)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
-    Q_PROPERTY(QVariantList servers READ serverList NOTIFY changed)
-    Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY changed)
-    Q_PROPERTY(QString selectedServerId READ selectedServerId NOTIFY changed)
-    Q_PROPERTY(tavrine::ConnectionStats stats READ stats NOTIFY changed)
-    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY changed)
-    Q_PROPERTY(bool autoConnect READ autoConnect NOTIFY changed)
+    Q_PROPERTY(tavrine::VPNState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList servers READ serverList NOTIFY locationsChanged)
+    Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY locationsChanged)
+    Q_PROPERTY(QString selectedServerId READ selectedServerId NOTIFY locationsChanged)
+    Q_PROPERTY(tavrine::ConnectionStats stats READ stats NOTIFY statsChanged)
+    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY killSwitchChanged)
+    Q_PROPERTY(bool autoConnect READ autoConnect NOTIFY autoConnectChanged)
     // The resolvers the system sends names to now, read back from it (the tunnel's own while
     // connected); empty until read.
-    Q_PROPERTY(QStringList dnsServers READ dnsServers NOTIFY changed)
+    Q_PROPERTY(QStringList dnsServers READ dnsServers NOTIFY protectionChanged)
     // The kill switch's block is in place, whether anything can block here, and the Kill
     // Switch row's words for it.
-    Q_PROPERTY(bool blocking READ blocking NOTIFY changed)
-    Q_PROPERTY(bool canBlock READ canBlock NOTIFY changed)
-    Q_PROPERTY(QString killSwitchSubtitle READ killSwitchSubtitle NOTIFY changed)
+    Q_PROPERTY(bool blocking READ blocking NOTIFY protectionChanged)
+    Q_PROPERTY(bool canBlock READ canBlock NOTIFY protectionChanged)
+    Q_PROPERTY(QString killSwitchSubtitle READ killSwitchSubtitle NOTIFY protectionChanged)
     // The tunnel's controller can be reached; otherwise why not, and what to do, in words.
-    Q_PROPERTY(bool controllerReachable READ controllerReachable NOTIFY changed)
-    Q_PROPERTY(QString unreachableReason READ unreachableReason NOTIFY changed)
+    Q_PROPERTY(bool controllerReachable READ controllerReachable NOTIFY stateChanged)
+    Q_PROPERTY(QString unreachableReason READ unreachableReason NOTIFY stateChanged)
 
 public:
     explicit VPNService(TunnelControl *tunnel, QObject *parent = nullptr, VpnTiming timing = {});
@@ -124,8 +124,17 @@ public:
     void loadSettings();
 
 Q_SIGNALS:
-    // Emitted after every change; views re-read what they show.
-    void changed();
+    // One signal per concern; each says the properties that name it may read differently now.
+    // The tunnel's state and message, whether its controller is reachable, and busy.
+    void stateChanged();
+    // The running connection's figures (once a second while connected).
+    void statsChanged();
+    // The catalogue or the selected location.
+    void locationsChanged();
+    void killSwitchChanged();
+    void autoConnectChanged();
+    // Whether the block stands or can stand, the Kill Switch row's words, the resolvers in use.
+    void protectionChanged();
     // The tunnel was lost without the user asking, and this is what became of it.
     void tunnelLost(tavrine::TunnelLoss outcome);
     // The controller has finished: the tunnel is where the last request wanted it, or failed.
@@ -134,7 +143,6 @@ Q_SIGNALS:
 private:
     QVariantList serverList() const;
     QVariant selectedServerValue() const;
-    void notify() { Q_EMIT changed(); }
     void refuse(const QString &message);
     void requestDone();
     void forgetRefusal();

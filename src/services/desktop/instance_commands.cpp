@@ -175,7 +175,7 @@ QCoro::Task<InstanceCommands::Settling> InstanceCommands::waitUntilSettled()
         if (wake.isActive())
             wake.start(0);
     });
-    QObject::connect(m_vpn, &VPNService::changed, &wake, [vpn = m_vpn, &outcome] {
+    QObject::connect(m_vpn, &VPNService::stateChanged, &wake, [vpn = m_vpn, &outcome] {
         if (vpn && !vpn->errorMessageText().isEmpty())
             outcome.lastError = vpn->errorMessageText();
     });
