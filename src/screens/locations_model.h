@@ -2,9 +2,8 @@
 
 // The Locations tab's rows and what a tap on one does.
 //
-// Rows: the controller's locations in list order. The controller notifies often (every second
-// while connected); the rows are rebuilt only when the list itself changed, so a focused or
-// pressed row survives the ticks.
+// Rows: the controller's locations in list order, rebuilt only when the list itself changed
+// (not when only the selection did), so a focused or pressed row survives.
 //
 // A tap: the row's location becomes the selected one, and only when the tunnel is up at that
 // moment is it taken down and brought up again at once (no pause, unlike the Connect tab's

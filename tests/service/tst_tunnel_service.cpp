@@ -12,8 +12,11 @@
 //  - after the machine went down with the block up (the rules gone with it), the next start
 //    puts the block up again before anyone connects;
 //  - the identity the app registered before the service is taken over from the user's folder,
-//    only from a file of that user's.
+//    only from a file of that user's;
+//  - an account that is gone (signed out, a 401, removed) takes the tunnel down through the
+//    service, block and all.
 
+#include "json_test_server.h"
 #include "leak_checks.h"
 #include "network_lab.h"
 #include "nft_tables.h"
@@ -26,6 +29,9 @@
 #include "nft_session.h"
 #include "platform/firewall.h"
 #include "service/protocol/service_protocol.h"
+#include "services/account/account_service.h"
+#include "services/account/credential_store.h"
+#include "services/api/api_service.h"
 #include "services/connection/service_tunnel_control.h"
 #include "services/connection/vpn_service.h"
 
@@ -329,6 +335,31 @@ private Q_SLOTS:
 
     // Killed while connected: the block stands (fail closed) and the client runs on; the next
     // start owns both again.
+    // Sign-out, a 401 at any time and the account's removal all end in an account service that
+    // holds no account: the app's session rule then takes the tunnel down through the service,
+    // lifting the block (the user's active session may).
+    void accountGoneEndsTheTunnelThroughTheService()
+    {
+        connectAsRoot();
+        tavrine::test::JsonTestServer backend;
+        tavrine::MemoryCredentialStore credentials;
+        tavrine::ApiServiceOptions options;
+        options.bases = {backend.base(), backend.base()};
+        options.credentialStore = &credentials;
+        tavrine::ApiService api(options);
+        tavrine::AccountService account(&api); // nothing stored: it comes up signed out
+        QSignalSpy restored(&account, &tavrine::AccountService::initialized);
+        QVERIFY(account.isInitialized() || restored.wait(kStateChangeMs));
+
+        tavrine::ServiceTunnelControl tunnel(m_lab->bus());
+        QTRY_VERIFY(tunnel.reachable());
+        tavrine::VPNService vpn(&tunnel);
+        QCOMPARE(vpn.state(), tavrine::VPNState::connected);
+        vpn.updateAccount(&account);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("disconnected"), kStateChangeMs);
+        expectDisconnectedAndOpen();
+    }
+
     void serviceKilledWhileConnected()
     {
         connectAsRoot();
