@@ -3,7 +3,9 @@
 # tree (tools/bench_floor), in one run and alternating between the two:
 #   - start -> first frame -> exit, wall time, and peak memory (--quit-after-first-frame);
 #   - frames presented and CPU time over a fixed span, idle and disconnected, and connected
-#     (the sandbox backend and the stand-in tunnel client, with a stored account);
+#     (the sandbox backend, the system service and the stand-in tunnel client, with a stored
+#     account);
+#   - the system service's resident memory, disconnected and connected;
 # offscreen, and in a real X window under Xvfb (software GL). Prints a table of medians and
 # ratios. It never fails on a figure: it exits non-zero only when it cannot measure at all.
 #
@@ -13,8 +15,9 @@
 # BENCH_SPAN_RUNS span runs per case (3), BENCH_SPAN_S length of a span (10), BENCH_SETTLE_S
 # wait before an idle span (4), BENCH_CONNECT_SETTLE_S wait before a connected span (9),
 # BENCH_APP another build of the app to measure (with the stand-in client beside it as "usque").
-# Everything runs in a throw-away home, configuration and keyring; the stand-in client runs
-# without a network device, and the kill switch is off, so the machine's network is left alone.
+# Everything runs in a throw-away home, configuration and keyring; the service runs on a private
+# bus of its own with polkit stood in (python3-dbusmock), the stand-in client without a network
+# device, and the kill switch is off, so the machine's network is left alone.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAVRINE_BUILD_DIR:-"$root/build"}
@@ -29,6 +32,7 @@ grace_s=3 # the app counts the tunnel client as started this long after it began
 tail_ms=2000
 
 app=${BENCH_APP:-"$build_dir/src/tavrine"}
+service="$build_dir/src/tavrine-service"
 floor="$build_dir/tools/bench_floor/tavrine-bench-floor"
 sandbox="$build_dir/tools/tavrine_sandbox/tavrine-sandbox"
 
@@ -47,9 +51,9 @@ if [ -z "${TAVRINE_BENCH_WORK:-}" ]; then
     if [ ! -f "$build_dir/CMakeCache.txt" ]; then
         "$root/tools/setup.sh" || { say "the build failed"; exit 1; }
     fi
-    cmake --build "$build_dir" --target tavrine tavrine-bench-floor tavrine-sandbox usque-standin \
-        tavrine_sandbox_tunnel_client >&2 || { say "the build failed"; exit 1; }
-    for program in "$app" "$floor" "$sandbox" "$(dirname "$app")/usque"; do
+    cmake --build "$build_dir" --target tavrine tavrine-service tavrine-bench-floor tavrine-sandbox \
+        usque-standin tavrine_sandbox_tunnel_client >&2 || { say "the build failed"; exit 1; }
+    for program in "$app" "$service" "$floor" "$sandbox" "$(dirname "$service")/usque"; do
         [ -x "$program" ] || { say "missing $program (a sandbox build with the tools is needed)"; exit 1; }
     done
 
@@ -66,7 +70,11 @@ work=$TAVRINE_BENCH_WORK
 clock_ticks=$(getconf CLK_TCK)
 sandbox_pid=""
 xvfb_pid=""
+bus_pid=""
+polkit_pid=""
+service_pid=""
 cleanup() {
+    stop_service
     # Tunnel clients the app left running (it leaves a running client running when it ends).
     for log in "$work"/standin-*.log; do
         [ -f "$log" ] || continue
@@ -74,6 +82,8 @@ cleanup() {
     done
     [ -n "$sandbox_pid" ] && kill "$sandbox_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$polkit_pid" ] && kill "$polkit_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
     wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -95,7 +105,6 @@ mkdir -p "$work/connected/config/Tavrine"
 cat >"$work/connected/config/Tavrine/Tavrine.conf" <<'EOF'
 [General]
 autoConnect=true
-killSwitch=false
 user_account="{\"accountId\":\"1234567890123456\",\"deviceIds\":[\"d1\"],\"createdAt\":\"2026-01-02T03:04:05.000Z\",\"deviceCount\":1}"
 EOF
 
@@ -108,6 +117,70 @@ if ! read -r -t 20 ready <&"${SANDBOX[0]}"; then
 else
     say "sandbox: $ready"
 fi
+
+# The system bus of these runs: a private one, where the service may take its name and polkit's
+# stand-in allows every action (the service asks it for each request, as it asks polkit).
+cat >"$work/system-bus.conf" <<BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+    <allow receive_type="signal"/>
+    <allow send_type="signal"/>
+  </policy>
+</busconfig>
+BUS
+system_bus="unix:path=$work/system-bus"
+dbus-daemon --config-file="$work/system-bus.conf" --nofork 2>>"$work/bus.log" &
+bus_pid=$!
+for _ in $(seq 1 50); do [ -S "$work/system-bus" ] && break; sleep 0.1; done
+DBUS_SYSTEM_BUS_ADDRESS=$system_bus /usr/bin/python3 -m dbusmock --template polkitd >>"$work/polkit.log" 2>&1 &
+polkit_pid=$!
+for _ in $(seq 1 50); do
+    busctl --address="$system_bus" status org.freedesktop.PolicyKit1 >/dev/null 2>&1 && break
+    sleep 0.1
+done
+busctl --address="$system_bus" call org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority \
+    org.freedesktop.DBus.Mock SetAllowed as 4 app.tavrine.service.connect app.tavrine.service.disconnect \
+    app.tavrine.service.kill-switch app.tavrine.service.lift-block >/dev/null ||
+    say "polkit's stand-in did not start; the connected rows will be left out"
+export DBUS_SYSTEM_BUS_ADDRESS=$system_bus
+
+# The service, with a state folder of its own (its tunnel client registers afresh, like the
+# first connect) and the kill switch off, its stand-in client logging to the file given.
+service_state=""
+start_service() { # standin_log
+    service_state=$work/service-$RANDOM$RANDOM
+    mkdir -p "$service_state/Tavrine"
+    printf '[General]\nkillSwitch=false\n' >"$service_state/Tavrine/Tavrine.conf"
+    USQUE_STANDIN_TUN=0 USQUE_STANDIN_LOG=$1 "$service" --state-dir "$service_state" 2>>"$work/service.log" &
+    service_pid=$!
+    for _ in $(seq 1 100); do
+        busctl --address="$system_bus" status app.tavrine.Service >/dev/null 2>&1 && return 0
+        kill -0 "$service_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    say "the service did not start ($(tail -n 1 "$work/service.log"))"
+    return 1
+}
+# A stop leaves the tunnel up for the next start; the service's own --lift-block ends it.
+stop_service() {
+    [ -n "$service_pid" ] || return 0
+    kill "$service_pid" 2>/dev/null
+    wait "$service_pid" 2>/dev/null
+    service_pid=""
+    "$service" --state-dir "$service_state" --lift-block 2>>"$work/service.log"
+}
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
 
 platforms=(offscreen)
 if command -v Xvfb >/dev/null 2>&1; then
@@ -145,12 +218,14 @@ span() { # program platform case
         settle=$connect_settle_s
         profile=$connected_profile
         standin_log=$work/standin-$RANDOM$RANDOM.log
-        rm -rf "$work/connected/data/Tavrine" # register afresh each time, like the first connect
+    fi
+    # The app asks a service of its own for each span; the floor has none.
+    if [ "$program" = "$app" ]; then
+        start_service "${standin_log:-$work/standin-idle.log}" || return
     fi
     local settle_ms=$((settle * 1000)) span_ms=$((span_s * 1000))
     # shellcheck disable=SC2046
     env $(platform_env "$platform") $profile TAVRINE_FRAME_REPORT=$settle_ms \
-        USQUE_STANDIN_TUN=0 ${standin_log:+USQUE_STANDIN_LOG=$standin_log} \
         "$program" --quit-after $((settle_ms + span_ms + tail_ms)) >/dev/null 2>"$work/span.err" &
     local pid=$! started
     started=$(now_ns)
@@ -165,7 +240,15 @@ span() { # program platform case
     cpu0=$(cpu_ticks "$pid"); t0=$(now_ns)
     sleep "$span_s"
     cpu1=$(cpu_ticks "$pid"); t1=$(now_ns)
+    local service_rss="" alive=""
+    [ -n "$service_pid" ] && service_rss=$(rss_kib "$service_pid")
+    if [ -n "$standin_log" ]; then
+        for client in $(grep -o '"pid":[0-9]*' "$standin_log" | cut -d: -f2); do
+            kill -0 "$client" 2>/dev/null && alive=yes
+        done
+    fi
     wait "$pid"
+    stop_service
     cat "$work/span.err" >>"$work/runs.log"
     local report
     report=$(grep -o 'frame report: .*' "$work/span.err" | tail -n 1)
@@ -178,11 +261,10 @@ span() { # program platform case
             say "connected run on $platform: the tunnel client was not up in time; run left out"
             return
         fi
-        local alive=""
-        for pid in $(grep -o '"pid":[0-9]*' "$standin_log" | cut -d: -f2); do
-            kill -0 "$pid" 2>/dev/null && alive=yes
-        done
         [ -n "$alive" ] || { say "connected run on $platform: the tunnel went down during the span; run left out"; return; }
+        add "service-rss-connected" "$service_rss"
+    elif [ -n "$service_rss" ]; then
+        add "service-rss-disconnected" "$service_rss"
     fi
     local frames span_ms_seen
     frames=$(sed 's/.* frames=\([0-9]*\).*/\1/' <<<"$report")
@@ -195,6 +277,7 @@ declare -A samples # key "<measure>|<program>|<platform>" -> values, one a line
 add() { samples[$1]+="$2"$'\n'; }
 
 say "start-up: $runs runs each of the app and the floor per platform, alternating"
+start_service "$work/standin-idle.log" || say "the app starts without its service"
 for ((i = 1; i <= runs; i++)); do
     for platform in "${platforms[@]}"; do
         for program in app floor; do
@@ -205,6 +288,7 @@ for ((i = 1; i <= runs; i++)); do
         done
     done
 done
+stop_service
 
 cases=(idle)
 [ -n "$sandbox_pid" ] && cases+=(connected)
@@ -254,4 +338,13 @@ for platform in "${platforms[@]}"; do
         echo "| connected, Connect tab shown: CPU of one core | $where | $(fmt "$a" %.2f " %") | — | — | ≤ 0.5 % (offscreen) |"
     fi
 done
+if [ -n "$sandbox_pid" ]; then
+    echo
+    echo "| the system service | resident memory |"
+    echo "|---|---|"
+    for state in disconnected connected; do
+        a=$(med "service-rss-$state")
+        echo "| $state | $(fmt "$(awk -v k="$a" 'BEGIN {if (k != "") print k / 1024}')" %.1f " MiB") |"
+    done
+fi
 exit 0
