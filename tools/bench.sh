@@ -210,8 +210,9 @@ first_frame() { # program platform
     echo "$(awk -v d=$((end - start)) 'BEGIN {printf "%.4f", d / 1e9}') $(tail -n 1 "$work/rss")"
 }
 
-# Frames and CPU over a span after a settling wait: prints "<frames per second> <CPU %>", or
-# nothing when the case could not be set up (connected: the tunnel client did not come up).
+# Frames and CPU over a span after a settling wait: prints "<frames per second> <CPU %> <the
+# service's resident KiB at the span's end>" (the last empty for the floor), or nothing when the
+# case could not be set up (connected: the tunnel client did not come up). Runs in a subshell.
 span() { # program platform case
     local program=$1 platform=$2 case=$3 settle=$settle_s profile=$idle_profile standin_log=""
     if [ "$case" = connected ]; then
@@ -262,15 +263,12 @@ span() { # program platform case
             return
         fi
         [ -n "$alive" ] || { say "connected run on $platform: the tunnel went down during the span; run left out"; return; }
-        add "service-rss-connected" "$service_rss"
-    elif [ -n "$service_rss" ]; then
-        add "service-rss-disconnected" "$service_rss"
     fi
     local frames span_ms_seen
     frames=$(sed 's/.* frames=\([0-9]*\).*/\1/' <<<"$report")
     span_ms_seen=$(sed 's/.* span_ms=\([0-9]*\).*/\1/' <<<"$report")
     awk -v f="$frames" -v s="$span_ms_seen" -v c=$((cpu1 - cpu0)) -v hz="$clock_ticks" -v t=$((t1 - t0)) \
-        'BEGIN {printf "%.3f %.3f\n", (s > 0 ? f * 1000 / s : 0), 100 * (c / hz) / (t / 1e9)}'
+        -v r="$service_rss" 'BEGIN {printf "%.3f %.3f %s\n", (s > 0 ? f * 1000 / s : 0), 100 * (c / hz) / (t / 1e9), r}'
 }
 
 declare -A samples # key "<measure>|<program>|<platform>" -> values, one a line
@@ -301,9 +299,10 @@ for ((i = 1; i <= span_runs; i++)); do
                 [ "$program" = app ] && binary=$app || binary=$floor
                 result=$(span "$binary" "$platform" "$case")
                 [ -n "$result" ] || continue
-                read -r fps cpu <<<"$result"
+                read -r fps cpu service_rss <<<"$result"
                 add "fps-$case|$program|$platform" "$fps"
                 add "cpu-$case|$program|$platform" "$cpu"
+                [ -n "$service_rss" ] && add "service-rss-$([ "$case" = connected ] && echo connected || echo disconnected)" "$service_rss"
             done
         done
     done

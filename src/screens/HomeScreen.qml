@@ -58,10 +58,12 @@ Item {
         onTriggered: home._stepPulse()
     }
 
+    // The glow steps with the figures' once-a-second refresh (and once between), so that the
+    // two share their frames.
     Connections {
         target: VPNService
         enabled: home.pulseRunning
-        function onStateChanged() {
+        function onStatsChanged() {
             home._stepPulse()
             pulseStep.restart()
         }
