@@ -427,6 +427,10 @@ Exit-Codes eines Befehls:
         <source>the system did not allow it</source>
         <translation>das System hat es nicht erlaubt</translation>
     </message>
+    <message>
+        <source>Connection lost. Traffic is not being blocked.</source>
+        <translation>Verbindung verloren. Der Datenverkehr wird nicht gesperrt.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionState</name>
@@ -860,6 +864,10 @@ Exit-Codes eines Befehls:
     <message>
         <source>%1 of Tavrine VPN is ready. Open Settings to update.</source>
         <translation>%1 von Tavrine VPN ist bereit. Öffnen Sie die Einstellungen, um zu aktualisieren.</translation>
+    </message>
+    <message>
+        <source>The tunnel was lost and could not be restarted, and traffic is not being blocked. Your traffic no longer goes through Tavrine VPN.</source>
+        <translation>Der Tunnel war weg und ließ sich nicht neu starten, und der Datenverkehr wird nicht gesperrt. Ihr Datenverkehr läuft nicht mehr über Tavrine VPN.</translation>
     </message>
 </context>
 <context>

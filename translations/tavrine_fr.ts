@@ -427,6 +427,10 @@ Codes de sortie d’une commande&#xa0;:
         <source>the system did not allow it</source>
         <translation>le système ne l’a pas autorisé</translation>
     </message>
+    <message>
+        <source>Connection lost. Traffic is not being blocked.</source>
+        <translation>Connexion perdue. Le trafic n’est pas bloqué.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionState</name>
@@ -860,6 +864,10 @@ Codes de sortie d’une commande&#xa0;:
     <message>
         <source>%1 of Tavrine VPN is ready. Open Settings to update.</source>
         <translation>La %1 de Tavrine VPN est prête. Ouvrez les Réglages pour mettre à jour.</translation>
+    </message>
+    <message>
+        <source>The tunnel was lost and could not be restarted, and traffic is not being blocked. Your traffic no longer goes through Tavrine VPN.</source>
+        <translation>Le tunnel a été perdu et n’a pas pu être relancé, et le trafic n’est pas bloqué. Votre trafic ne passe plus par Tavrine VPN.</translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,12 @@ void DesktopNotifications::tunnelLost(TunnelLoss outcome)
         m_sink(QCoreApplication::translate("Notifications", "Connection lost"),
                QCoreApplication::translate("Notifications", "Connection lost. Kill switch active."));
         return;
+    case TunnelLoss::unblocked:
+        m_sink(QCoreApplication::translate("Notifications", "Connection lost"),
+               QCoreApplication::translate("Notifications",
+                                           "The tunnel was lost and could not be restarted, and traffic is not being "
+                                           "blocked. Your traffic no longer goes through Tavrine VPN."));
+        return;
     case TunnelLoss::down:
         m_sink(QCoreApplication::translate("Notifications", "Connection lost"),
                QCoreApplication::translate("Notifications",

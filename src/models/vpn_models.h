@@ -20,7 +20,8 @@ Q_ENUM_NS(VPNState)
 // What became of a tunnel that was lost without the user asking for it.
 enum class TunnelLoss {
     restarted, // the kill switch brought it back
-    blocked,   // the kill switch could not bring it back ("Connection lost. Kill switch active.")
+    blocked,   // the kill switch could not bring it back; its block stands ("Connection lost. Kill switch active.")
+    unblocked, // the kill switch could not bring it back, and no block stands (the firewall could not put one up)
     down,      // the kill switch is off: it stays down
 };
 Q_ENUM_NS(TunnelLoss)

@@ -424,9 +424,9 @@ private Q_SLOTS:
 
         const States restarted{VPNState::connecting, VPNState::connected};
         const QStringList started{QStringLiteral("connect")};
-        // Without a firewall nothing is blocked, yet a tunnel the kill switch could not bring
-        // back is told as blocked, with the message of a standing block.
-        const QString lost = tavrine::connection_messages::connectionLost();
+        // Without a firewall nothing is blocked: a tunnel the kill switch could not bring back
+        // is told as lost without a block, never as a standing block.
+        const QString lost = tavrine::connection_messages::connectionLostUnblocked();
 
         QTest::addRow("kill switch off: stays down")
             << false << 1 << QList<Start>() << false << States{VPNState::disconnected} << Losses{TunnelLoss::down}
@@ -435,11 +435,11 @@ private Q_SLOTS:
                                                     << Losses{TunnelLoss::restarted} << QString() << started << kHere;
         QTest::addRow("kill switch on, the restart fails")
             << true << 1 << QList<Start>{Start::fails} << false << States{VPNState::connecting, VPNState::disconnected}
-            << Losses{TunnelLoss::blocked} << lost << started << QString();
+            << Losses{TunnelLoss::unblocked} << lost << started << QString();
         QTest::addRow("dies at once after each restart: given up after the limit")
             << true << kRestartLimit + 1 << QList<Start>() << false
             << repeated(restarted, kRestartLimit) + States{VPNState::disconnected}
-            << repeated(Losses{TunnelLoss::restarted}, kRestartLimit) + Losses{TunnelLoss::blocked} << lost
+            << repeated(Losses{TunnelLoss::restarted}, kRestartLimit) + Losses{TunnelLoss::unblocked} << lost
             << repeated(started, kRestartLimit) << QString();
         QTest::addRow("each restart lived long enough: restarted every time")
             << true << kRestartLimit + 1 << QList<Start>() << true << repeated(restarted, kRestartLimit + 1)

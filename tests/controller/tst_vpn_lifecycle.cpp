@@ -257,12 +257,13 @@ private Q_SLOTS:
         qputenv("USQUE_STANDIN_DIE_AFTER_S", "1");
         tavrine::platform::killProcess(*fixture.usque->clientProcess());
         QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty() && lost.last().first().value<tavrine::TunnelLoss>()
-                                                        == tavrine::TunnelLoss::blocked,
+                                                        == tavrine::TunnelLoss::unblocked,
                                  20000);
         const auto restarts = tavrine::test::clientRuns(m_log) - 1;
         QCOMPARE(restarts, timing.shortLivedRestartLimit);
         QCOMPARE(fixture.vpn->state(), VPNState::disconnected);
-        QCOMPARE(fixture.vpn->errorMessageText(), QStringLiteral("Connection lost. Kill switch active."));
+        // No firewall here: nothing claims a block.
+        QCOMPARE(fixture.vpn->errorMessageText(), QStringLiteral("Connection lost. Traffic is not being blocked."));
         // It stays given up.
         QSignalSpy changes(fixture.vpn.get(), &tavrine::VPNService::stateChanged);
         QVERIFY(!changes.wait(1500));
@@ -275,7 +276,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("restartWorks");
         QTest::addColumn<tavrine::TunnelLoss>("outcome");
         QTest::addRow("restarted") << true << true << tavrine::TunnelLoss::restarted;
-        QTest::addRow("could not restart") << true << false << tavrine::TunnelLoss::blocked;
+        // No firewall here, so no block stands when the restart fails (tst_kill_switch_leak has
+        // the blocked case).
+        QTest::addRow("could not restart") << true << false << tavrine::TunnelLoss::unblocked;
         QTest::addRow("kill switch off") << false << true << tavrine::TunnelLoss::down;
     }
 

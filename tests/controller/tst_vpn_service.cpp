@@ -264,7 +264,7 @@ private Q_SLOTS:
         qputenv("USQUE_STANDIN_EXIT_AFTER_MS", "0"); // the restart cannot come up
         ::kill(pid_t(tavrine::test::runningClientPids(m_log).constLast()), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(fixture.vpn->state(), VPNState::disconnected, 5000);
-        QCOMPARE(fixture.vpn->errorMessageText(), QStringLiteral("Connection lost. Kill switch active."));
+        QCOMPARE(fixture.vpn->errorMessageText(), QStringLiteral("Connection lost. Traffic is not being blocked."));
     }
 
     void killSwitchOffDropsSilently()

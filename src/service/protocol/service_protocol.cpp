@@ -17,6 +17,7 @@ constexpr std::array kStates{
 constexpr std::array kLosses{
     std::pair{TunnelLoss::restarted, "restarted"},
     std::pair{TunnelLoss::blocked, "blocked"},
+    std::pair{TunnelLoss::unblocked, "unblocked"},
     std::pair{TunnelLoss::down, "down"},
 };
 

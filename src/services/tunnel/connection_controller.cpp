@@ -315,9 +315,7 @@ QCoro::Task<> ConnectionController::sequence()
         if (failure) {
             m_goal = Goal::down;
             if (restart) {
-                // Nothing runs any more, and the user is told the block holds.
-                enter(VPNState::disconnected, connection_messages::connectionLost());
-                Q_EMIT tunnelLost(TunnelLoss::blocked);
+                giveUpLostTunnel();
             } else {
                 // From a fully disconnected state nothing was protected before: the block this
                 // connect put up goes with it. Otherwise it stays until a deliberate disconnect.
@@ -775,8 +773,20 @@ void ConnectionController::tunnelFoundLost()
         m_shortLivedRestarts = 0;
         m_lost = false;
         m_goal = Goal::down;
+        giveUpLostTunnel();
+    }
+}
+
+void ConnectionController::giveUpLostTunnel()
+{
+    // Nothing runs any more. The user is told whether the block holds: where the firewall could
+    // not put one up, saying the kill switch is active would promise protection that is not there.
+    if (blocking()) {
         enter(VPNState::disconnected, connection_messages::connectionLost());
         Q_EMIT tunnelLost(TunnelLoss::blocked);
+    } else {
+        enter(VPNState::disconnected, connection_messages::connectionLostUnblocked());
+        Q_EMIT tunnelLost(TunnelLoss::unblocked);
     }
 }
 

@@ -180,6 +180,8 @@ private:
     void updateMonitor();
     [[nodiscard]] QCoro::Task<> checkTunnel();
     void tunnelFoundLost();
+    // A lost tunnel the kill switch could not bring back: down, with the reason told.
+    void giveUpLostTunnel();
 
     ConnectionTiming m_timing;
     QPointer<TunnelClient> m_client;

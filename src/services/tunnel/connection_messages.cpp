@@ -14,6 +14,8 @@ constexpr const char *kClientMissingTemplate = QT_TRANSLATE_NOOP(
     "ConnectionMessages", "usque.exe not found next to tavrine.exe — reinstall from the release zip");
 constexpr const char *kConnectionLostTemplate =
     QT_TRANSLATE_NOOP("ConnectionMessages", "Connection lost. Kill switch active.");
+constexpr const char *kConnectionLostUnblockedTemplate =
+    QT_TRANSLATE_NOOP("ConnectionMessages", "Connection lost. Traffic is not being blocked.");
 constexpr const char *kNotRoutedTemplate =
     QT_TRANSLATE_NOOP("ConnectionMessages", "Traffic could not be routed through the tunnel: %1");
 constexpr const char *kNotBlockingTemplate =
@@ -25,7 +27,7 @@ constexpr const char *kDnsNotInTunnelTemplate =
 constexpr const char *kBlockRestoredTemplate = QT_TRANSLATE_NOOP(
     "ConnectionMessages", "Another program removed the kill switch's block; it has been put back.");
 
-constexpr std::array kTemplates{kClientMissingTemplate,  kConnectionLostTemplate, kNotRoutedTemplate,
+constexpr std::array kTemplates{kClientMissingTemplate,  kConnectionLostTemplate, kConnectionLostUnblockedTemplate, kNotRoutedTemplate,
                                 kNotBlockingTemplate,    kBlockNotLiftedTemplate, kDnsNotInTunnelTemplate,
                                 kBlockRestoredTemplate};
 
@@ -44,6 +46,11 @@ QString clientMissing()
 QString connectionLost()
 {
     return fromTemplate(kConnectionLostTemplate);
+}
+
+QString connectionLostUnblocked()
+{
+    return fromTemplate(kConnectionLostUnblockedTemplate);
 }
 
 QString notRouted(const QString &why)

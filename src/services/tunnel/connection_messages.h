@@ -16,6 +16,7 @@ namespace tavrine::connection_messages {
 
 QString clientMissing();
 QString connectionLost();
+QString connectionLostUnblocked();
 QString notRouted(const QString &why);
 QString notBlocking(const QString &why);
 QString blockNotLifted(const QString &why);
