@@ -146,9 +146,11 @@ QString ConnectTabModel::buttonLabel() const
 bool ConnectTabModel::buttonEnabled() const
 {
     // A connect that is being made or a tunnel being taken down cannot be pressed again; nothing
-    // can be asked of a controller that cannot be reached (the tab says why).
-    return state() != VPNState::connecting && state() != VPNState::disconnecting
-           && (!m_vpn || m_vpn->controllerReachable());
+    // can be asked of a controller that cannot be reached (the tab says why). Signed out, the
+    // button only opens the sign-in sheet, which needs no controller.
+    if (state() == VPNState::connecting || state() == VPNState::disconnecting)
+        return false;
+    return !m_vpn || m_vpn->controllerReachable() || !m_account || !m_account->isSignedIn();
 }
 
 bool ConnectTabModel::buttonSpinner() const

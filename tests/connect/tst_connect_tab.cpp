@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QQmlComponent>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void withoutAccountConnectOpensTheSignInSheet_data();
     void withoutAccountConnectOpensTheSignInSheet();
     void noSelectionReadsNoneSelected();
     void buttonChipAndStatisticsFollowTheState();
@@ -95,11 +97,16 @@ private:
     void killClient() const;
 
     std::unique_ptr<ScreenFixture> m_screen;
+    QTemporaryDir m_noSystemBus;
 };
 
 void ConnectTabTest::initTestCase()
 {
     AppTheme::installFonts();
+    // A system bus that does not exist: no system service on this machine answers in place of
+    // the one a case shows missing.
+    QVERIFY(m_noSystemBus.isValid());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_noSystemBus.filePath(QStringLiteral("bus"))));
 }
 
 void ConnectTabTest::init()
@@ -125,11 +132,28 @@ bool ConnectTabTest::connectThroughTheButton()
     return QTest::qWaitFor([this] { return m_screen->vpn().state() == VPNState::connected; }, kConnectMs);
 }
 
+void ConnectTabTest::withoutAccountConnectOpensTheSignInSheet_data()
+{
+    QTest::addColumn<bool>("controllerReachable");
+    QTest::addRow("tunnel controller at hand") << true;
+#ifndef Q_OS_WIN
+    // Signed out, the button asks nothing of the controller: a system service that is not
+    // running does not keep the sheet shut.
+    QTest::addRow("system service not running") << false;
+#endif
+}
+
 void ConnectTabTest::withoutAccountConnectOpensTheSignInSheet()
 {
-    QVERIFY(startWith({Backend::Sandbox, false, {}}));
+    QFETCH(bool, controllerReachable);
+    ScreenOptions options{Backend::Sandbox, false, {}};
+    if (!controllerReachable)
+        options.tunnelHost = TunnelHost::systemService;
+    QVERIFY(startWith(std::move(options)));
     QVERIFY(!m_screen->account().isSignedIn());
+    QCOMPARE(m_screen->vpn().controllerReachable(), controllerReachable);
     QCOMPARE(text(m_screen->item("connectButton")), QStringLiteral("Connect"));
+    QVERIFY(m_screen->item("connectButton")->isEnabled());
 
     QVERIFY(m_screen->click("connectButton"));
     QTRY_VERIFY(m_screen->object("signInSheet"));
