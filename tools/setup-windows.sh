@@ -7,10 +7,12 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build ccache pkg-config openssl ca-certificates npm
+    cmake ninja-build ccache pkg-config openssl ca-certificates
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-shader-baker
     nlohmann-json3-dev
     nsis osslsigncode
 )
+# npm fetches the fonts; a machine whose Node.js came from elsewhere has it without Debian's package.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"
