@@ -2,6 +2,8 @@
 
 #include "main/build_info.h"
 #include "platform/launch_at_login.h"
+#include "services/connection/tunnel_control.h"
+#include "services/core/detached_task.h"
 #include "services/desktop/support_service.h"
 #include "services/language/service_messages.h"
 #include "services/logging/log_categories.h"
@@ -216,9 +218,18 @@ QCoro::Task<> SettingsScreenModel::install(QPointer<SettingsScreenModel> model, 
                                  .arg(info.pageUrl()));
 }
 
+QCoro::Task<> SettingsScreenModel::withClientLog(QPointer<VPNService> vpn, std::function<void(const QString &)> then)
+{
+    QString clientLog;
+    if (vpn && vpn->tunnel())
+        clientLog = co_await vpn->tunnel()->clientLog();
+    then(clientLog);
+}
+
 void SettingsScreenModel::reportBug()
 {
-    SupportService::reportBug();
+    startDetached(withClientLog(m_vpn, [](const QString &clientLog) { SupportService::reportBug(clientLog); }), lcApp,
+                  QStringLiteral("The bug report"));
 }
 
 void SettingsScreenModel::sendSuggestion()
@@ -228,7 +239,8 @@ void SettingsScreenModel::sendSuggestion()
 
 void SettingsScreenModel::openLogFolder()
 {
-    SupportService::openLogFolder();
+    startDetached(withClientLog(m_vpn, [](const QString &clientLog) { SupportService::openLogFolder(clientLog); }),
+                  lcApp, QStringLiteral("Opening the log folder"));
 }
 
 void SettingsScreenModel::setLaunchAtLogin(bool enabled)

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 #include <optional>
 
 namespace tavrine {
@@ -86,10 +88,12 @@ public:
     // "Update" in the offer: opens the download; notices the release page when that fails.
     Q_INVOKABLE void installOfferedUpdate();
 
-    Q_INVOKABLE static void reportBug();
+    // Both first fetch the newest part of the tunnel client's log (from the system service
+    // where it runs the client), for the copy in the log folder.
+    Q_INVOKABLE void reportBug();
     Q_INVOKABLE static void sendSuggestion();
     // Opens the folder of the application's log in the file manager.
-    Q_INVOKABLE static void openLogFolder();
+    Q_INVOKABLE void openLogFolder();
 
     bool launchAtLogin() const { return m_launchAtLogin; }
     // Writes or removes the login entry for this program; a failure is noticed and the switch
@@ -115,6 +119,8 @@ private:
                                                       QPointer<UpdateService> updates);
     [[nodiscard]] static QCoro::Task<> manualCheck(QPointer<SettingsScreenModel> model,
                                                    QPointer<UpdateService> updates);
+    // Hands the tunnel client's newest output (empty without a tunnel controller) to `then`.
+    [[nodiscard]] static QCoro::Task<> withClientLog(QPointer<VPNService> vpn, std::function<void(const QString &)> then);
     [[nodiscard]] static QCoro::Task<> install(QPointer<SettingsScreenModel> model, QPointer<UpdateService> updates,
                                                UpdateInfo info);
 

@@ -149,9 +149,17 @@ void ServiceObject::ClearError()
     accept(Request::clearError);
 }
 
+QString ServiceObject::ClientLog()
+{
+    accept(Request::readClientLog);
+    return {}; // the reply goes out once the caller is known
+}
+
 QString ServiceObject::actionFor(Request request) const
 {
     switch (request) {
+    case Request::readClientLog:
+        return {}; // a read: no action to authorise
     case Request::connect:
     case Request::switchTo:
     case Request::clearError:
@@ -192,6 +200,10 @@ QCoro::Task<> ServiceObject::carryOut(QDBusMessage call, Request request, QStrin
                                          QStringLiteral("The caller could not be identified.")));
         co_return;
     }
+    if (request == Request::readClientLog) {
+        m_bus.send(call.createReply(m_controller ? m_controller->clientLog() : QString()));
+        co_return;
+    }
     const auto action = actionFor(request);
     // Only what may open the network asks the user; the rest is answered by the policy alone.
     const bool mayPrompt = action == QLatin1String(kActionLiftBlock);
@@ -230,6 +242,8 @@ QCoro::Task<> ServiceObject::carryOut(QDBusMessage call, Request request, QStrin
     case Request::clearError:
         m_controller->clearError();
         break;
+    case Request::readClientLog:
+        break; // answered above
     }
     if (self)
         m_bus.send(call.createReply());

@@ -66,13 +66,16 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Disconnect();
     Q_SCRIPTABLE void SetKillSwitch(bool enabled);
     Q_SCRIPTABLE void ClearError();
+    // The newest part of the tunnel client's output, secrets hidden: open, like the properties,
+    // to every caller the bus can name a user for.
+    Q_SCRIPTABLE QString ClientLog();
 
 Q_SIGNALS:
     Q_SCRIPTABLE void TunnelLost(const QString &outcome);
     Q_SCRIPTABLE void Settled();
 
 private:
-    enum class Request { connect, switchTo, disconnect, killSwitchOn, killSwitchOff, clearError };
+    enum class Request { connect, switchTo, disconnect, killSwitchOn, killSwitchOff, clearError, readClientLog };
 
     // Takes the call over (the reply comes later) and carries it out once it is allowed.
     void accept(Request request, QString location = {});

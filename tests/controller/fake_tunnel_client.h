@@ -67,6 +67,7 @@ public:
     std::optional<QString> findBinary() override;
     // No configuration file: it names no peers.
     QString configPath() override { return {}; }
+    QString logPath() override { return {}; }
     [[nodiscard]] QCoro::Task<> ensureRegistered() override;
     [[nodiscard]] QCoro::Task<> connect() override;
     bool isConnected() override { return m_running; }

@@ -5,6 +5,7 @@
 #include "services/logging/log_categories.h"
 #include "services/logging/log_file.h"
 #include "services/logging/log_scrubber.h"
+#include "services/tunnel/client_log.h"
 #include "services/tunnel/usque_service.h"
 
 #include "test_environment.h"
@@ -174,14 +175,17 @@ void LogFileTest::ordinaryTextIsKept()
 }
 
 // The tunnel client's log lives beside its private key; the log folder gets a copy of its
-// newest megabyte, whole lines only, secrets hidden, for the user only.
+// newest megabyte, whole lines only, secrets hidden, for the user only. (Where the system
+// service runs the client, the same newest part comes over the bus: tst_tunnel_service.)
 void LogFileTest::tunnelClientLogIsCopiedBoundedAndScrubbed()
 {
     const auto source = app_log::tunnelClientLogPath();
     QCOMPARE(source, UsqueService().logPath());
     QFile::remove(source);
     QFile::remove(source + QStringLiteral(".1"));
-    QVERIFY(!app_log::copyTunnelClientLog());
+    const ClientLog log(source);
+    QVERIFY(log.newestOutput().isEmpty());
+    QVERIFY(!app_log::writeTunnelClientLogCopy(log.newestOutput()));
     QVERIFY(!QFileInfo::exists(app_log::tunnelClientLogCopyPath()));
 
     // Two generations of 700 KB each: more than the copy holds.
@@ -199,10 +203,10 @@ void LogFileTest::tunnelClientLogIsCopiedBoundedAndScrubbed()
                QStringLiteral("identity ") + privateKey
                    + QStringLiteral("\n-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBg\n-----END PRIVATE KEY-----\nlast line\n"));
 
-    QVERIFY(app_log::copyTunnelClientLog());
+    QVERIFY(app_log::writeTunnelClientLogCopy(log.newestOutput()));
     const auto copyPath = app_log::tunnelClientLogCopyPath();
     QCOMPARE(QFileInfo(copyPath).dir().path(), app_log::folder());
-    QVERIFY(QFileInfo(copyPath).size() <= app_log::kTunnelClientCopyBytes);
+    QVERIFY(QFileInfo(copyPath).size() <= ClientLog::kExcerptBytes);
     QCOMPARE(QFileInfo(copyPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     const auto copied = readAll(copyPath);
     QVERIFY2(copied.startsWith(QStringLiteral("older line ")), qPrintable(copied.left(40))); // a whole line

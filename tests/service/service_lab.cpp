@@ -200,9 +200,12 @@ void ServiceLab::stopService(int signal)
     ::kill(pid_t(m_service->processId()), signal);
     m_service->waitForFinished(kStepMs);
     auto connection = bus();
-    QTest::qWaitFor([&connection] {
+    // Bounded: a name still taken by then is said, not waited for.
+    const bool released = QTest::qWaitFor([&connection] {
         return !connection.interface()->isServiceRegistered(QString::fromLatin1(kBusName)).value();
     }, kStepMs);
+    if (!released)
+        qWarning("the service's bus name is still taken after it stopped");
 }
 
 bool ServiceLab::serviceRuns() const
@@ -281,8 +284,13 @@ QStringList ServiceLab::asUser(const QString &program, const QStringList &argume
 
 CommandRun ServiceLab::commandLine(const QStringList &arguments)
 {
+    return runAsUser(m_folder.filePath(QStringLiteral("bin/tavrine")), arguments);
+}
+
+CommandRun ServiceLab::runAsUser(const QString &program, const QStringList &arguments)
+{
     QProcess process;
-    process.start(QStringLiteral("/usr/sbin/runuser"), asUser(m_folder.filePath(QStringLiteral("bin/tavrine")), arguments));
+    process.start(QStringLiteral("/usr/sbin/runuser"), asUser(program, arguments));
     if (!process.waitForFinished(kCommandMs)) {
         process.kill();
         process.waitForFinished(kStepMs);

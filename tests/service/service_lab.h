@@ -67,6 +67,9 @@ public:
 
     // The ordinary user's command line: `tavrine <arguments>`, waited for.
     CommandRun commandLine(const QStringList &arguments);
+    // Any program run as the ordinary user, with the user's environment (the lab's bus as the
+    // system bus), waited for.
+    CommandRun runAsUser(const QString &program, const QStringList &arguments);
     // The ordinary user's app (the window, offscreen), started; it runs until killed or the lab ends.
     QProcess *startApp();
     // Writes the ordinary user's stored account, as the window keeps it after a sign-in.

@@ -206,17 +206,26 @@ private Q_SLOTS:
     }
 
     // A caller the bus cannot name a user for (here: an anonymous one, over loopback TCP) is
-    // nobody polkit could judge: refused, even where polkit would allow anyone.
+    // nobody polkit could judge: refused, even where polkit would allow anyone, and even a read.
+    void callerThatCannotBeIdentifiedIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("call");
+        QTest::addRow("connect") << QStringList{QStringLiteral("Connect"), QStringLiteral("string:") + kLocation};
+        QTest::addRow("the client's log") << QStringList{QStringLiteral("ClientLog")};
+    }
+
     void callerThatCannotBeIdentifiedIsRefused()
     {
+        QFETCH(QStringList, call);
         QVERIFY(m_lab->allowActions(kEveryAction));
         QVERIFY(!m_lab->anonymousAddress().isEmpty());
         QProcess caller;
         caller.setProcessChannelMode(QProcess::MergedChannels);
         caller.start(QStringLiteral("/usr/bin/dbus-send"),
-                     {QStringLiteral("--bus=") + m_lab->anonymousAddress(), QStringLiteral("--print-reply"),
-                      QStringLiteral("--dest=") + QString::fromLatin1(kBusName), QString::fromLatin1(kObjectPath),
-                      QString::fromLatin1(kInterface) + QStringLiteral(".Connect"), QStringLiteral("string:") + kLocation});
+                     QStringList{QStringLiteral("--bus=") + m_lab->anonymousAddress(), QStringLiteral("--print-reply"),
+                                 QStringLiteral("--dest=") + QString::fromLatin1(kBusName), QString::fromLatin1(kObjectPath),
+                                 QString::fromLatin1(kInterface) + QLatin1Char('.') + call.constFirst()}
+                         + call.mid(1));
         QVERIFY(caller.waitForFinished(kStateChangeMs));
         const auto answer = QString::fromLocal8Bit(caller.readAll());
         QVERIFY2(answer.contains(QString::fromLatin1(kNotAuthorizedError))
@@ -224,6 +233,28 @@ private Q_SLOTS:
                  qPrintable(answer));
         QCOMPARE(state(), QStringLiteral("disconnected"));
         QCOMPARE(tavrine::test::clientRuns(qEnvironmentVariable("USQUE_STANDIN_LOG")), 0);
+    }
+
+    // The tunnel client's log is root's (it sits beside the identity's private key); the
+    // ordinary user's bug report gets its newest part over the bus, secrets hidden.
+    void clientLogReachesTheUserWithoutSecrets()
+    {
+        const QString key = QStringLiteral("q8Xb0mN2a9Yk3Vf7Tz1Lr4Hs6Wc5Pd0Ej8Gu2Io9KA=");
+        const QDir state = QFileInfo(m_lab->serviceIdentityPath()).dir();
+        QVERIFY(state.mkpath(QStringLiteral(".")));
+        QFile log(state.filePath(QStringLiteral("usque.log")));
+        QVERIFY(log.open(QIODevice::Append));
+        log.write(QStringLiteral("tunnel up\nprivate_key=%1\n").arg(key).toUtf8());
+        log.close();
+
+        const auto read = m_lab->runAsUser(
+            QStringLiteral("/usr/bin/dbus-send"),
+            {QStringLiteral("--system"), QStringLiteral("--print-reply"),
+             QStringLiteral("--dest=") + QString::fromLatin1(kBusName), QString::fromLatin1(kObjectPath),
+             QString::fromLatin1(kInterface) + QStringLiteral(".ClientLog")});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.standardError));
+        QVERIFY2(read.standardOutput.contains(QLatin1String("tunnel up")), qPrintable(read.standardOutput));
+        QVERIFY2(!read.standardOutput.contains(key), qPrintable(read.standardOutput));
     }
 
     // The ordinary user's command line works with no window running; with the window it goes

@@ -75,7 +75,7 @@ private Q_SLOTS:
         StandInLauncher launcher;
         launcher.install();
 
-        QVERIFY(bugReport ? SupportService::reportBug() : SupportService::sendSuggestion());
+        QVERIFY(bugReport ? SupportService::reportBug(QStringLiteral("client output\n")) : SupportService::sendSuggestion());
 
         QCOMPARE(launcher.links.size(), 1);
         const QString link = QString::fromLatin1(launcher.links.first().toEncoded());
@@ -122,7 +122,7 @@ private Q_SLOTS:
         launcher.answers = {false, true};
         launcher.install();
 
-        QVERIFY(SupportService::reportBug());
+        QVERIFY(SupportService::reportBug(QStringLiteral("client output\n")));
 
         QCOMPARE(launcher.links.size(), 2);
         QVERIFY(launcher.links.at(0).hasQuery());

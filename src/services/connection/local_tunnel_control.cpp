@@ -131,4 +131,9 @@ void LocalTunnelControl::clearError()
         m_controller->clearError();
 }
 
+QCoro::Task<QString> LocalTunnelControl::clientLog()
+{
+    co_return m_controller ? m_controller->clientLog() : QString();
+}
+
 } // namespace tavrine

@@ -46,6 +46,7 @@ public:
     [[nodiscard]] QCoro::Task<> disconnect() override;
     void setKillSwitch(bool value) override;
     void clearError() override;
+    [[nodiscard]] QCoro::Task<QString> clientLog() override;
 
     ConnectionController *controller() const { return m_controller; }
 

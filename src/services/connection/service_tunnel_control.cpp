@@ -234,4 +234,21 @@ void ServiceTunnelControl::clearError()
         startDetached(call(QStringLiteral("ClearError"), {}), lcService, QStringLiteral("Clearing the message"));
 }
 
+QCoro::Task<QString> ServiceTunnelControl::clientLog()
+{
+    if (!m_reachable)
+        co_return QString();
+    QPointer self(this);
+    QDBusPendingCall pending = m_bus.asyncCall(methodCall(QString::fromLatin1(kInterface), QStringLiteral("ClientLog")),
+                                               int(std::chrono::milliseconds(kCallTimeout).count()));
+    const QDBusMessage reply = co_await pending;
+    if (!self)
+        co_return QString();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        qCInfo(lcService).noquote() << "the tunnel client's log could not be had:" << reply.errorName() << reply.errorMessage();
+        co_return QString();
+    }
+    co_return reply.arguments().constFirst().toString();
+}
+
 } // namespace tavrine

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] QCoro::Task<> disconnect() override;
     void setKillSwitch(bool value) override;
     void clearError() override;
+    [[nodiscard]] QCoro::Task<QString> clientLog() override;
 
     // Reads every property afresh; the answer arrives later. Done by itself when the service
     // appears.

@@ -34,7 +34,8 @@ public:
     virtual VPNState state() const = 0;
     // The controller's last message for the user; empty when there is none.
     virtual QString errorMessage() const = 0;
-    // The location the tunnel is (or is being) made for; empty while none is wanted.
+    // The location the tunnel is (or is being, or was last) made for; empty until one is asked for.
+    // Kept once the tunnel is down.
     virtual QString location() const = 0;
     // Bytes through the tunnel as last reported, and since when it has been up.
     virtual ConnectionStats stats() const = 0;
@@ -59,6 +60,10 @@ public:
     [[nodiscard]] virtual QCoro::Task<> disconnect() = 0;
     virtual void setKillSwitch(bool value) = 0;
     virtual void clearError() = 0;
+    // The newest part of the tunnel client's own output, secrets hidden, for the user's bug
+    // report; empty when there is none or it cannot be had. (The client's files sit beside its
+    // private key, where the user is never sent.)
+    [[nodiscard]] virtual QCoro::Task<QString> clientLog() = 0;
 
 Q_SIGNALS:
     void reachableChanged();

@@ -77,18 +77,18 @@ QString SupportService::bugReportBody()
         .arg(QDir::toNativeSeparators(app_log::filePath()), QDir::toNativeSeparators(app_log::tunnelClientLogCopyPath()));
 }
 
-bool SupportService::reportBug()
+bool SupportService::reportBug(const QString &clientLog)
 {
     // The mail names the copy of the tunnel client's log: it must be there and up to date.
-    app_log::copyTunnelClientLog();
+    app_log::writeTunnelClientLogCopy(clientLog);
     return open(mailLink(bugReportSubject(), bugReportBody()));
 }
 
-bool SupportService::openLogFolder()
+bool SupportService::openLogFolder(const QString &clientLog)
 {
     const auto folder = app_log::folder();
     QDir().mkpath(folder);
-    app_log::copyTunnelClientLog();
+    app_log::writeTunnelClientLogCopy(clientLog);
     return launch(QUrl::fromLocalFile(folder));
 }
 

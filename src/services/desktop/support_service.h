@@ -27,12 +27,13 @@ public:
     static QString bugReportBody();
 
     // Both return true when a mail program was opened. The launcher answers synchronously.
-    // A bug report first refreshes the copy of the tunnel client's log in the log folder.
-    static bool reportBug();
+    // A bug report first replaces the copy of the tunnel client's log in the log folder with
+    // `clientLog` (its newest output, TunnelControl::clientLog()).
+    static bool reportBug(const QString &clientLog);
     static bool sendSuggestion();
     // Opens the folder of the application's log in the file manager (made first if need be),
-    // with a fresh copy of the tunnel client's log in it; true when the launcher took it.
-    static bool openLogFolder();
+    // with `clientLog` as the copy of the tunnel client's log in it; true when the launcher took it.
+    static bool openLogFolder(const QString &clientLog);
 
     // Opens `link`; when the launcher refuses it, opens the bare link to the support address
     // (no subject, no body) instead. False when neither was opened.

@@ -1,13 +1,11 @@
 #include "services/logging/app_log.h"
 
 #include "platform/platform.h"
-#include "services/logging/log_scrubber.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -94,40 +92,19 @@ QString tunnelClientLogCopyPath()
     return QDir(folder()).filePath(QStringLiteral("usque.log"));
 }
 
-bool copyTunnelClientLog()
+bool writeTunnelClientLogCopy(const QString &newestOutput)
 {
-    const auto source = tunnelClientLogPath();
-    QByteArray newest;
-    bool cut = false;
-    // Oldest first, so the newest bytes are at the end.
-    for (const auto &path : {source + QStringLiteral(".1"), source}) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const auto skipped = qMax<qint64>(0, file.size() - kTunnelClientCopyBytes);
-        cut = cut || skipped > 0;
-        file.seek(skipped);
-        newest += file.readAll();
-    }
     const auto copyPath = tunnelClientLogCopyPath();
-    if (newest.isEmpty()) {
-        QFile::remove(copyPath); // a copy of an earlier client's output would pass for this one's
+    if (newestOutput.isEmpty()) {
+        QFile::remove(copyPath);
         return false;
     }
-    if (newest.size() > kTunnelClientCopyBytes) {
-        newest = newest.right(kTunnelClientCopyBytes);
-        cut = true;
-    }
-    if (cut)
-        newest.remove(0, newest.indexOf('\n') + 1);
-    // Scrubbed as one text: a secret may span lines (a PEM block).
-    const auto text = scrubSecrets(QStringDecoder(QStringDecoder::Utf8).decode(newest));
     QDir().mkpath(folder());
     QSaveFile copy(copyPath);
     if (!copy.open(QIODevice::WriteOnly))
         return false;
     copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    copy.write(text.toUtf8());
+    copy.write(newestOutput.toUtf8());
     return copy.commit();
 }
 

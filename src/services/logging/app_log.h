@@ -20,17 +20,17 @@ namespace tavrine::app_log {
 QString folder();
 // "<folder>/tavrine.log": the newest messages; older ones in "tavrine.log.1", ".2".
 QString filePath();
-// "<user data>/Tavrine/usque.log": the tunnel client's own output (UsqueService::logPath()).
+// "<user data>/Tavrine/usque.log": the tunnel client's own output where the app runs it
+// itself (UsqueService::logPath()); the system service keeps its client's output in its own
+// folder and hands out the newest part (TunnelControl::clientLog()).
 QString tunnelClientLogPath();
 // "<folder>/usque.log": the copy of its newest part.
 QString tunnelClientLogCopyPath();
-// The copy holds at most this much of the client's newest output.
-constexpr qint64 kTunnelClientCopyBytes = 1024 * 1024;
 
-// Replaces the copy with the client's newest output (its older generation first, then the
-// current file; a line cut by the bound is dropped), secrets hidden, readable by the user only.
-// False when the client has written nothing yet: then there is no copy.
-bool copyTunnelClientLog();
+// Replaces the copy with `newestOutput` (ClientLog::newestOutput(): secrets already hidden),
+// readable by the user only. False when it is empty: then there is no copy, so that an earlier
+// client's output cannot pass for this one's.
+bool writeTunnelClientLogCopy(const QString &newestOutput);
 
 // From here on every message is also written to `file` (by default filePath()); the previous
 // handler still gets it too. Call once, early in main; later calls replace the file.

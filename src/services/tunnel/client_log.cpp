@@ -1,5 +1,7 @@
 #include "services/tunnel/client_log.h"
 
+#include "services/logging/log_scrubber.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -38,6 +40,30 @@ QString ClientLog::textSince(qint64 offset) const
     file.seek(offset + qMax<qint64>(0, available - wanted));
     const QString text = QStringDecoder(QStringDecoder::Utf8).decode(file.readAll());
     return text.right(kErrorTextLimit);
+}
+
+QString ClientLog::newestOutput() const
+{
+    QByteArray newest;
+    bool cut = false;
+    // Oldest first, so the newest bytes are at the end.
+    for (const auto &path : {m_path + QStringLiteral(".1"), m_path}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const auto skipped = qMax<qint64>(0, file.size() - kExcerptBytes);
+        cut = cut || skipped > 0;
+        file.seek(skipped);
+        newest += file.readAll();
+    }
+    if (newest.size() > kExcerptBytes) {
+        newest = newest.right(kExcerptBytes);
+        cut = true;
+    }
+    if (cut)
+        newest.remove(0, newest.indexOf('\n') + 1);
+    // Scrubbed as one text: a secret may span lines (a PEM block).
+    return scrubSecrets(QStringDecoder(QStringDecoder::Utf8).decode(newest));
 }
 
 } // namespace tavrine

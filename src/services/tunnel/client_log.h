@@ -18,6 +18,8 @@ public:
     static constexpr qint64 kSizeLimitBytes = 1024 * 1024;
     // The error text taken from a run's output is at most this long: only the newest part is kept.
     static constexpr qsizetype kErrorTextLimit = 8000;
+    // What newestOutput() gives is at most this long.
+    static constexpr qint64 kExcerptBytes = 1024 * 1024;
 
     explicit ClientLog(QString path) : m_path(std::move(path)) {}
 
@@ -29,6 +31,10 @@ public:
     void keepBounded();
     // This run's output from `offset` on, decoded as UTF-8: the newest kErrorTextLimit characters.
     QString textSince(qint64 offset) const;
+    // The newest kExcerptBytes of the output (the older generation first, then the file; a line
+    // cut by the bound is dropped), with secrets hidden, for a user to read or send with a bug
+    // report. Empty when the client has written nothing yet.
+    QString newestOutput() const;
 
 private:
     QString m_path;

@@ -7,6 +7,7 @@
 #include "services/core/preferences.h"
 #include "services/core/user_facing_error.h"
 #include "services/logging/log_categories.h"
+#include "services/tunnel/client_log.h"
 #include "services/tunnel/connection_messages.h"
 #include "services/tunnel/kill_switch_firewall.h"
 #include "services/tunnel/tunnel_client.h"
@@ -80,6 +81,14 @@ ConnectionController::~ConnectionController()
 KillSwitchFirewall *ConnectionController::firewall() const
 {
     return m_firewall;
+}
+
+QString ConnectionController::clientLog() const
+{
+    if (!m_client)
+        return {};
+    const auto path = m_client->logPath();
+    return path.isEmpty() ? QString() : ClientLog(path).newestOutput();
 }
 
 bool ConnectionController::blocking() const

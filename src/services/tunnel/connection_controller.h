@@ -79,7 +79,8 @@ public:
 
     VPNState state() const { return m_state; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    // The location the tunnel is (or is being) made for; empty while none is wanted.
+    // The location the tunnel is (or is being, or was last) made for; empty until one is asked for.
+    // Kept once the tunnel is down.
     const QString &location() const { return m_location; }
     const ConnectionStats &stats() const { return m_statistics.stats(); }
     const std::optional<QDateTime> &connectedAt() const { return m_statistics.connectedAt(); }
@@ -91,6 +92,8 @@ public:
     // The sequencer is working: the tunnel is on its way up or down.
     bool isBusy() const { return m_sequencing; }
     KillSwitchFirewall *firewall() const;
+    // The newest part of the tunnel client's own output, secrets hidden (ClientLog::newestOutput).
+    QString clientLog() const;
 
     // Brings the tunnel up for `location`; one that is up (or coming up) for another location
     // is taken down and brought up there. Does nothing when it is already up for it.

@@ -39,6 +39,8 @@ public:
     bool binaryExists() { return findBinary().has_value(); }
     // The client's configuration file, which names its peers once it is registered.
     virtual QString configPath() = 0;
+    // The file the client writes its own output to (client_log.h); empty when it writes none.
+    virtual QString logPath() = 0;
 
     // Registers an identity when there is none yet.
     [[nodiscard]] virtual QCoro::Task<> ensureRegistered() = 0;

@@ -62,7 +62,7 @@ public:
     std::optional<QString> findBinary() override;
     QString configPath() override;
     // The client's own output.
-    QString logPath();
+    QString logPath() override;
     bool hasIdentity();
 
     // Throws DriverException, or StartAborted when abortStart() called it off.
