@@ -70,9 +70,42 @@ list_sources() {
                 echo "Missing generated source $source: build the project first." >&2
                 return 1
             fi
+            case "$source" in
+                */mocs_compilation.cpp) source=$(windows_mocs "$group" "$source" "${excluded[@]+"${excluded[@]}"}") ;;
+            esac
             printf '%s\t%s\n' "$flags" "$source"
         done <"$settings/$group.generated"
     fi
+}
+
+# The Linux build's moc output holds the Linux-only classes too (the system service's client,
+# say); the Windows build has none of them. Writes a copy of <mocs_compilation.cpp> without the
+# moc files whose header is excluded from the group (a header counts as its .cpp's), and prints
+# its path.
+windows_mocs() { # group mocs_compilation.cpp excluded...
+    local group=$1 mocs=$2 line moc header prefix keep
+    shift 2
+    local copy="$work/$group.mocs_compilation.cpp"
+    local base
+    base=$(dirname "$mocs")
+    : >"$copy"
+    while IFS= read -r line; do
+        case "$line" in
+            '#include "'*'"')
+                moc="$base/${line#\#include \"}"
+                moc=${moc%\"}
+                header=$(sed -n 's/^#include "\(.*\)"$/\1/p' "$moc" | head -n 1)
+                header=$(realpath -m "$(dirname "$moc")/$header")
+                keep=1
+                for prefix in "$@"; do
+                    case "$header" in "$prefix" | "$prefix"/* | "${prefix%.cpp}.h") keep= ;; esac
+                done
+                [ -n "$keep" ] && echo "#include \"$moc\"" >>"$copy"
+                ;;
+            *) echo "$line" >>"$copy" ;;
+        esac
+    done <"$mocs"
+    echo "$copy"
 }
 
 : >"$work/sources"
