@@ -14,6 +14,9 @@ build_dir=${TAVRINE_BUILD_DIR:-"$root/build"}
 source "$root/tools/compiler-cache.sh"
 
 export QT_QPA_PLATFORM=offscreen
+if ! "$root/tools/windows-toolchain/prefix.sh" >/dev/null 2>&1; then
+    echo "The Windows build tests need the Windows toolchain, which is not built here: run tools/windows-toolchain/build.sh first (once, about two hours on 2 cores). Until then they are skipped."
+fi
 failed=()
 step() {
     local name=$1
