@@ -3,6 +3,7 @@
 #include "models/vpn_models.h"
 #include "platform/instance_socket.h"
 #include "services/connection/vpn_service.h"
+#include "services/core/settings.h"
 #include "services/desktop/instance_commands.h"
 #include "services/desktop/instance_protocol.h"
 #include "services/language/service_messages.h"
@@ -207,7 +208,8 @@ std::optional<QJsonObject> askService(const QJsonObject &request)
     QObject::disconnect(&tunnel, nullptr, &loop, nullptr);
     if (!tunnel.reachable())
         return std::nullopt;
-    VPNService vpn(&tunnel);
+    Settings settings;
+    VPNService vpn(&tunnel, &settings);
     vpn.useStoredAccountOnly();
     InstanceCommands commands(&vpn);
     std::optional<QJsonObject> reply;

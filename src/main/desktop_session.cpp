@@ -50,7 +50,8 @@ bool DesktopSession::start()
         return false;
     }
 
-    m_tray = std::make_unique<TrayController>(&m_root.vpnService(), m_window, m_options.tray);
+    m_tray = std::make_unique<TrayController>(&m_root.vpnService(), &m_root.settings(), m_window,
+                                              m_options.tray);
     if (!m_tray->isActive() && m_window && !m_window->isVisible()) {
         // Started for the tray on a desktop without one: the taskbar is the only place left.
         m_window->showMinimized();

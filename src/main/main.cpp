@@ -12,6 +12,7 @@
 #ifdef TAVRINE_TUNNEL_IN_PROCESS
 #include "services/connection/local_tunnel_control.h"
 #endif
+#include "services/core/settings.h"
 #include "services/language/language_service.h"
 #include "services/logging/app_log.h"
 #include "theme/app_theme.h"
@@ -70,7 +71,8 @@ int main(int argc, char *argv[])
         tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
         tavrine::application_options::nameApplication();
-        const tavrine::LanguageService language;
+        tavrine::Settings settings;
+        const tavrine::LanguageService language(&settings);
         tavrine::application_options::describe(parser);
         return answerInformation(parser);
     }
@@ -83,7 +85,8 @@ int main(int argc, char *argv[])
         tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
         tavrine::application_options::nameApplication();
-        const tavrine::LanguageService language;
+        tavrine::Settings settings;
+        const tavrine::LanguageService language(&settings);
         tavrine::application_options::describe(parser);
         parser.process(application);
         return tavrine::maintenance::run(parser);
@@ -93,7 +96,8 @@ int main(int argc, char *argv[])
         tavrine::platform::useParentConsole();
         QCoreApplication application(argc, argv);
         tavrine::application_options::nameApplication();
-        const tavrine::LanguageService language;
+        tavrine::Settings settings;
+        const tavrine::LanguageService language(&settings);
         tavrine::application_options::describe(parser);
         return tavrine::command_line::run(parser, QCoreApplication::arguments());
     }
@@ -123,8 +127,8 @@ int main(int argc, char *argv[])
 #ifdef TAVRINE_TUNNEL_IN_PROCESS
     // A test's build of the Linux app that holds the tunnel itself, as the Windows app does, so
     // that the two can be set side by side (tests/windows).
-    options.tunnelControl = [](QObject *parent) -> tavrine::TunnelControl * {
-        return tavrine::LocalTunnelControl::createOwning({}, {}, parent);
+    options.tunnelControl = [](tavrine::Settings *settings, QObject *parent) -> tavrine::TunnelControl * {
+        return tavrine::LocalTunnelControl::createOwning(settings, {}, {}, parent);
     };
 #endif
     tavrine::TavrineApp root(nullptr, std::move(options));

@@ -9,6 +9,7 @@
 #include "services/connection/service_tunnel_control.h"
 #endif
 #include "services/connection/vpn_service.h"
+#include "services/core/settings.h"
 #include "services/language/language_service.h"
 #include "services/updates/update_service.h"
 #include "theme/appearance.h"
@@ -28,26 +29,28 @@ constexpr int kRestAfterFirstFrameMs = 50;
 
 TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     : QObject(parent)
+    , m_settings(new Settings(this))
 {
-    m_language = new LanguageService(QLocale::system(), this);
-    m_appearance = new Appearance(options.systemColourScheme ? options.systemColourScheme() : nullptr, this);
+    m_language = new LanguageService(m_settings, QLocale::system(), this);
+    m_appearance =
+        new Appearance(m_settings, options.systemColourScheme ? options.systemColourScheme() : nullptr, this);
     // Every text of the window is shown again in the new language, without a restart.
     connect(m_language, &LanguageService::languageChanged, this, [this] {
         if (m_engine)
             m_engine->retranslate();
     });
-    m_api = new ApiService(std::move(options.api), this);
-    m_accountService = new AccountService(m_api, this); // starts restoring the account
+    m_api = new ApiService(m_settings, std::move(options.api), this);
+    m_accountService = new AccountService(m_api, m_settings, this); // starts restoring the account
     m_updateService = new UpdateService(options.update, this);
     if (options.tunnelControl)
-        m_tunnelControl = options.tunnelControl(this);
+        m_tunnelControl = options.tunnelControl(m_settings, this);
     else
 #ifdef Q_OS_WIN
-        m_tunnelControl = LocalTunnelControl::createOwning({}, {}, this);
+        m_tunnelControl = LocalTunnelControl::createOwning(m_settings, {}, {}, this);
 #else
         m_tunnelControl = new ServiceTunnelControl(QDBusConnection::systemBus(), this);
 #endif
-    m_vpnService = new VPNService(m_tunnelControl, this, options.vpn);
+    m_vpnService = new VPNService(m_tunnelControl, m_settings, this, options.vpn);
 
     // The controller follows the account service: once now, then on every change.
     m_vpnService->updateAccount(m_accountService);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The composition root: creates the long-lived services once, in registry order (account,
-// then update, then connection controller), binds the controller to the account service,
+// The composition root: creates the long-lived services once — the settings first, handed to
+// every service that keeps something, then in registry order (account, then update, then
+// connection controller) — binds the controller to the account service,
 // makes them reachable from QML and shows the main window. The user's language and light or
 // dark come first, so the window's first frame is already in them.
 
@@ -22,6 +23,7 @@ class AccountService;
 class ApiService;
 class Appearance;
 class LanguageService;
+class Settings;
 class TunnelControl;
 class UpdateService;
 class VPNService;
@@ -33,7 +35,7 @@ struct TavrineAppOptions
     // Where the tunnel's controller runs, made with the root as parent. Empty: the product's —
     // the privileged system service over the system bus on Linux, this process on Windows
     // (where the app holds the rights for now). Tests put the controller in their own process.
-    std::function<TunnelControl *(QObject *parent)> tunnelControl;
+    std::function<TunnelControl *(Settings *settings, QObject *parent)> tunnelControl;
     ApiServiceOptions api;
     UpdateServiceOptions update;
     VpnTiming vpn;
@@ -55,6 +57,7 @@ public:
     bool show(bool visible = true);
 
     QQmlApplicationEngine &engine() { return *m_engine; }
+    Settings &settings() { return *m_settings; }
     AccountService &accountService() { return *m_accountService; }
     UpdateService &updateService() { return *m_updateService; }
     VPNService &vpnService() { return *m_vpnService; }
@@ -63,6 +66,7 @@ public:
     LanguageService &language() { return *m_language; }
 
 private:
+    Settings *m_settings = nullptr;
     ApiService *m_api = nullptr;
     AccountService *m_accountService = nullptr;
     UpdateService *m_updateService = nullptr;

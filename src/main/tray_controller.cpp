@@ -1,7 +1,7 @@
 #include "main/tray_controller.h"
 
 #include "services/logging/log_categories.h"
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 #include "services/connection/vpn_service.h"
 #include "widgets/app_mark_icon.h"
 
@@ -21,15 +21,6 @@ namespace {
 // Panels ask for 16 to 24 pixels, at twice that on dense screens.
 constexpr int kIconSides[] = {16, 22, 24, 32, 44, 48, 64};
 
-bool trayNoticeShown()
-{
-    try {
-        return Preferences().boolean(TrayController::kTrayNoticeKey.toString()).value_or(false);
-    } catch (const PreferenceTypeError &) {
-        return false; // a value we did not write: explain again, and write ours
-    }
-}
-
 QIcon stateIcon(const QColor &dot)
 {
     QIcon icon;
@@ -40,9 +31,11 @@ QIcon stateIcon(const QColor &dot)
 
 } // namespace
 
-TrayController::TrayController(VPNService *vpn, QQuickWindow *window, TrayOptions options, QObject *parent)
+TrayController::TrayController(VPNService *vpn, Settings *settings, QQuickWindow *window, TrayOptions options,
+                               QObject *parent)
     : QObject(parent)
     , m_vpn(vpn)
+    , m_settings(settings)
     , m_window(window)
     , m_quit(std::move(options.quit))
     , m_active(options.available)
@@ -193,8 +186,9 @@ bool TrayController::eventFilter(QObject *watched, QEvent *event)
     }
     event->ignore();
     m_window->hide();
-    if (!trayNoticeShown()) {
-        Preferences().setBoolean(kTrayNoticeKey.toString(), true);
+    // A stored value we did not write reads as not shown: explain again, and write ours.
+    if (!m_settings->trayNoticeShown()) {
+        m_settings->setTrayNoticeShown(true);
         showMessage(QCoreApplication::translate("Tray", "Tavrine VPN is still running"),
                     QCoreApplication::translate("Tray", "The tunnel stays up while the window is closed. Choose Quit "
                                                         "in the tray menu to end Tavrine VPN."));

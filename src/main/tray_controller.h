@@ -29,6 +29,7 @@ class QQuickWindow;
 
 namespace tavrine {
 
+class Settings;
 class VPNService;
 
 struct TrayOptions
@@ -50,11 +51,12 @@ class TrayController : public QObject
 
 public:
     // The first close into the tray is explained once per user ("trayNoticeShown").
-    static constexpr QStringView kTrayNoticeKey = u"trayNoticeShown";
     // Long enough to read two sentences.
     static constexpr int kMessageDurationMs = 6000;
 
-    TrayController(VPNService *vpn, QQuickWindow *window, TrayOptions options = {}, QObject *parent = nullptr);
+    // `settings` keeps whether the notice was shown.
+    TrayController(VPNService *vpn, Settings *settings, QQuickWindow *window, TrayOptions options = {},
+                   QObject *parent = nullptr);
     ~TrayController() override;
 
     // True while a tray icon is shown.
@@ -86,6 +88,7 @@ private:
     bool tunnelUp() const;
 
     QPointer<VPNService> m_vpn;
+    Settings *m_settings;
     QPointer<QQuickWindow> m_window;
     std::function<void()> m_quit;
     bool m_active = false;

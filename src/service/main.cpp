@@ -16,6 +16,7 @@
 #include "service/polkit_authority.h"
 #include "service/service_object.h"
 #include "services/core/detached_task.h"
+#include "services/core/settings.h"
 #include "services/logging/log_categories.h"
 #include "services/tunnel/connection_controller.h"
 #include "services/tunnel/kill_switch_firewall.h"
@@ -110,7 +111,8 @@ int main(int argc, char *argv[])
 
     tavrine::UsqueService client;
     tavrine::KillSwitchFirewall firewall;
-    tavrine::ConnectionController controller(&client, &firewall);
+    tavrine::Settings settings; // in the state folder, like everything the service keeps
+    tavrine::ConnectionController controller(&client, &settings, &firewall);
     controller.adoptRunningTunnel(); // a tunnel and block of an earlier run are ours again
 
     if (parser.isSet(liftBlock)) {

@@ -1,6 +1,6 @@
 #include "theme/appearance.h"
 
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 
 namespace tavrine {
 
@@ -13,14 +13,15 @@ bool isChoice(const QString &text)
 
 } // namespace
 
-Appearance::Appearance(std::unique_ptr<platform::SystemColourSchemeReader> system, QObject *parent)
+Appearance::Appearance(Settings *settings, std::unique_ptr<platform::SystemColourSchemeReader> system,
+                       QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
     , m_system(std::move(system))
     , m_choice(kSystem.toString())
 {
-    const auto stored = Preferences().text(kPreferenceKey.toString());
-    if (stored && isChoice(*stored))
-        m_choice = *stored;
+    if (const auto stored = m_settings->appearance(); isChoice(stored))
+        m_choice = stored;
     if (m_system)
         connect(m_system.get(), &platform::SystemColourSchemeReader::preferenceChanged, this, &Appearance::update);
     update();
@@ -39,7 +40,8 @@ void Appearance::setChoice(const QString &choice)
     if (!isChoice(choice) || choice == m_choice)
         return;
     m_choice = choice;
-    Preferences().setText(kPreferenceKey.toString(), choice);
+    if (m_settings)
+        m_settings->setAppearance(choice);
     Q_EMIT choiceChanged();
     update();
 }

@@ -16,6 +16,8 @@
 
 namespace tavrine {
 
+class Settings;
+
 // The current table as QML reads it: Theme.qml binds each of its colours to one of these.
 struct ThemeColours
 {
@@ -86,14 +88,15 @@ class Appearance : public QObject
     Q_PROPERTY(tavrine::ThemeColours colours READ colours NOTIFY schemeChanged)
 
 public:
-    static constexpr QStringView kPreferenceKey = u"appearance";
     static constexpr QStringView kSystem = u"system";
     static constexpr QStringView kLight = u"light";
     static constexpr QStringView kDark = u"dark";
 
-    // Takes the stored choice; `system` tells the desktop's preference (none: light always).
-    explicit Appearance(std::unique_ptr<platform::SystemColourSchemeReader> system, QObject *parent = nullptr);
-    // Light, whatever is stored, until a choice is made: for a QML scene shown without the
+    // Takes the choice kept in `settings`; `system` tells the desktop's preference (none: light
+    // always).
+    Appearance(Settings *settings, std::unique_ptr<platform::SystemColourSchemeReader> system,
+               QObject *parent = nullptr);
+    // Light until a choice is made, and nothing kept: for a QML scene shown without the
     // application's root (the theme's own tests).
     explicit Appearance(QObject *parent = nullptr);
     ~Appearance() override;
@@ -113,6 +116,7 @@ Q_SIGNALS:
 private:
     void update();
 
+    Settings *m_settings = nullptr;
     std::unique_ptr<platform::SystemColourSchemeReader> m_system;
     QString m_choice;
     ColourScheme m_scheme = ColourScheme::light;

@@ -2,6 +2,7 @@
 // offline start that keeps the account.
 
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "json_test_server.h"
 #include "wait_for.h"
@@ -69,8 +70,8 @@ struct AccountFixture
             tavrine::test::waitFor(credentials.write(QStringLiteral("jwt_token"), *storedToken));
             Preferences().setText(QStringLiteral("account_id"), QStringLiteral("1234567890123456"));
         }
-        api = std::make_unique<tavrine::ApiService>(options);
-        account = std::make_unique<AccountService>(api.get(), nullptr,
+        api = std::make_unique<tavrine::ApiService>(tavrine::test::settings(), options);
+        account = std::make_unique<AccountService>(api.get(), tavrine::test::settings(), nullptr,
                                                    tavrine::DeviceFingerprint([] { return QStringLiteral("machine"); }));
         QSignalSpy ready(account.get(), &AccountService::initialized);
         if (!account->isInitialized())

@@ -1,6 +1,7 @@
 // The device fingerprint: stored seed first, native answer next, host and OS last.
 
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "wait_for.h"
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
             ++nativeCalls;
             return std::optional<QString>(QStringLiteral("native"));
         });
-        QCOMPARE(tavrine::test::waitFor(fingerprint.get()), expectedFor(QStringLiteral("stored-seed")));
+        QCOMPARE(tavrine::test::waitFor(fingerprint.get(tavrine::test::settings())), expectedFor(QStringLiteral("stored-seed")));
         QCOMPARE(nativeCalls, 0);
     }
 
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, native);
         QFETCH(QString, seed);
         DeviceFingerprint fingerprint([native] { return native; });
-        const auto value = tavrine::test::waitFor(fingerprint.get());
+        const auto value = tavrine::test::waitFor(fingerprint.get(tavrine::test::settings()));
         QCOMPARE(value, expectedFor(seed));
         QCOMPARE(Preferences().text(QStringLiteral("device_fp_seed")), std::optional<QString>(seed));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(value).hasMatch());
@@ -79,11 +80,11 @@ private Q_SLOTS:
     void secondCallReadsNothing()
     {
         DeviceFingerprint fingerprint([] { return std::optional<QString>(QStringLiteral("GUID-2")); });
-        const auto first = tavrine::test::waitFor(fingerprint.get());
+        const auto first = tavrine::test::waitFor(fingerprint.get(tavrine::test::settings()));
         // With the stored seed gone, only the cache can give the same answer.
         Preferences().remove(QStringLiteral("device_fp_seed"));
         DeviceFingerprint other([] { return std::optional<QString>(QStringLiteral("another machine")); });
-        QCOMPARE(tavrine::test::waitFor(other.get()), first);
+        QCOMPARE(tavrine::test::waitFor(other.get(tavrine::test::settings())), first);
         QVERIFY(!Preferences().contains(QStringLiteral("device_fp_seed")));
     }
 };

@@ -8,6 +8,7 @@
 #include "services/api/api_exception.h"
 #include "services/api/api_service.h"
 #include "services/account/credential_store.h"
+#include "test_settings.h"
 
 #include <QDir>
 #include <QSettings>
@@ -46,7 +47,7 @@ inline ApiServiceOptions loopbackOptions(const QString &firstBase, const QString
 // A started client; nullptr when init failed (the test then fails on its QVERIFY).
 inline std::unique_ptr<ApiService> startedClient(ApiServiceOptions options)
 {
-    auto client = std::make_unique<ApiService>(std::move(options));
+    auto client = std::make_unique<ApiService>(tavrine::test::settings(), std::move(options));
     tavrine::test::waitFor(client->init());
     return client;
 }

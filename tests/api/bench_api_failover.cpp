@@ -32,7 +32,7 @@ qint64 timeOneRequest(const QString &firstBase, const QString &secondBase)
 {
     clearPreferences(); // no remembered base: every client starts at the first
     MemoryCredentialStore credentials;
-    ApiService client(loopbackOptions(firstBase, secondBase, &credentials));
+    ApiService client(tavrine::test::settings(), loopbackOptions(firstBase, secondBase, &credentials));
     test::waitFor(client.init());
     QElapsedTimer clock;
     clock.start();

@@ -544,7 +544,7 @@ void TestApiEndpoints::accountInfoIsRead()
 
 void TestApiEndpoints::deviceNamesStayLocal()
 {
-    ApiService notStarted(loopbackOptions(m_server.base(), m_server.base(), m_credentials.get()));
+    ApiService notStarted(tavrine::test::settings(), loopbackOptions(m_server.base(), m_server.base(), m_credentials.get()));
     notStarted.saveDeviceName(QStringLiteral("d0"), QStringLiteral("Ignored"));
     QVERIFY(notStarted.getDeviceNames().isEmpty());
     QVERIFY(!Preferences().contains(QStringLiteral("device_name_d0")));

@@ -483,7 +483,7 @@ void TestApiTransport::requestsBeforeInitWaitForIt()
     LoopbackHttpsServer server;
     QVERIFY(server.listen());
     server.answerJson(200, "[]");
-    ApiService client(loopbackOptions(server.base(), server.base(), &m_credentials));
+    ApiService client(tavrine::test::settings(), loopbackOptions(server.base(), server.base(), &m_credentials));
     QList<bool> initializedAtConnection;
     connect(&server, &LoopbackHttpsServer::connectionStarted, this,
             [&] { initializedAtConnection.append(client.isInitialized()); });

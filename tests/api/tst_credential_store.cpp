@@ -3,6 +3,7 @@
 
 #include "api_test_support.h"
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "services/core/preferences.h"
 
@@ -104,7 +105,7 @@ void TestCredentialStore::tokenLeftInPreferencesMovesToTheKeychain()
     KeychainCredentialStore store(m_service);
     ApiServiceOptions options;
     options.credentialStore = &store;
-    ApiService client(options);
+    ApiService client(tavrine::test::settings(), options);
     test::waitFor(client.init());
 
     QCOMPARE(client.accessToken(), std::optional(QStringLiteral("tok-legacy")));
@@ -112,7 +113,7 @@ void TestCredentialStore::tokenLeftInPreferencesMovesToTheKeychain()
     QVERIFY(!Preferences().contains(kTokenKey));
     QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::optional(QStringLiteral("tok-legacy")));
 
-    ApiService restarted(options); // the next start finds it in the keychain
+    ApiService restarted(tavrine::test::settings(), options); // the next start finds it in the keychain
     test::waitFor(restarted.init());
     QCOMPARE(restarted.accessToken(), std::optional(QStringLiteral("tok-legacy")));
 }
@@ -121,7 +122,7 @@ void TestCredentialStore::tokenLeftInPreferencesMovesToTheKeychain()
 void TestCredentialStore::clientKeepsItsTokenUnderTavrine()
 {
     const QString service = QString::fromLatin1(KeychainCredentialStore::kDefaultServiceName);
-    ApiService client;
+    ApiService client(tavrine::test::settings());
     test::waitFor(client.init());
     test::waitFor(client.saveAuth(QStringLiteral("tok-default"), QStringLiteral("ab12")));
     QCOMPARE(secretServiceEntry(service, kTokenKey), std::optional(QStringLiteral("tok-default")));
@@ -152,7 +153,7 @@ void TestCredentialStore::signedInTokenUnderTheBareKeyIsTakenOver()
     test::waitFor(KeychainCredentialStore(m_service, nullptr, false).write(kTokenKey, QStringLiteral("tok-bare")));
     Preferences().setText(QStringLiteral("account_id"), QStringLiteral("ab12"));
     KeychainCredentialStore store(m_service, nullptr, true);
-    ApiService client(optionsWith(store));
+    ApiService client(tavrine::test::settings(), optionsWith(store));
     test::waitFor(client.init());
 
     QCOMPARE(client.accessToken(), std::optional(QStringLiteral("tok-bare")));
@@ -163,7 +164,7 @@ void TestCredentialStore::signedInTokenUnderTheBareKeyIsTakenOver()
     // What a program writes under the bare key later is not ours, and is not taken.
     test::waitFor(KeychainCredentialStore(m_service, nullptr, false).write(kTokenKey, QStringLiteral("tok-other")));
     KeychainCredentialStore next(m_service, nullptr, true);
-    ApiService restarted(optionsWith(next));
+    ApiService restarted(tavrine::test::settings(), optionsWith(next));
     test::waitFor(restarted.init());
     QCOMPARE(restarted.accessToken(), std::optional(QStringLiteral("tok-bare")));
     QCOMPARE(secretServiceEntry(m_service, kTokenKey), std::optional(QStringLiteral("tok-other")));
@@ -174,7 +175,7 @@ void TestCredentialStore::bareEntryIsLeftAloneWithoutASignIn()
 {
     test::waitFor(KeychainCredentialStore(m_service, nullptr, false).write(kTokenKey, QStringLiteral("tok-other")));
     KeychainCredentialStore store(m_service, nullptr, true);
-    ApiService client(optionsWith(store));
+    ApiService client(tavrine::test::settings(), optionsWith(store));
     test::waitFor(client.init());
 
     QCOMPARE(client.accessToken(), std::nullopt);

@@ -4,6 +4,7 @@
 
 #include "api_test_support.h"
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "services/core/preferences.h"
 
@@ -74,7 +75,7 @@ void TestCredentialStoreFallback::secretsStayInMemoryForTheRun()
 void TestCredentialStoreFallback::clientStaysSignedInForTheRun()
 {
     Preferences().setText(kTokenKey, QStringLiteral("tok-secret-legacy"));
-    ApiService client; // its own keychain store
+    ApiService client(tavrine::test::settings()); // its own keychain store
     test::waitFor(client.init());
     QCOMPARE(client.accessToken(), std::optional(QStringLiteral("tok-secret-legacy")));
     // Only memory holds it now, so the preferences keep it for the next start.

@@ -5,6 +5,7 @@
 
 #include "portal_standin.h"
 #include "screen_fixture.h"
+#include "test_settings.h"
 
 #include "platform/linux/portal_colour_scheme.h"
 #include "theme/app_theme.h"
@@ -113,7 +114,7 @@ void SystemColourSchemeTest::withoutAPortalThereIsNoPreference()
 void SystemColourSchemeTest::choiceInSettingsComesFirst()
 {
     QVERIFY(m_portal->start(kPortalDark));
-    Appearance appearance(platform::portalColourSchemeReader(m_portal->connection()));
+    Appearance appearance(tavrine::test::settings(), platform::portalColourSchemeReader(m_portal->connection()));
     QCOMPARE(appearance.choice(), QStringLiteral("system"));
     QVERIFY(appearance.dark());
 
@@ -134,7 +135,7 @@ void SystemColourSchemeTest::choiceInSettingsComesFirst()
     appearance.setChoice(QStringLiteral("dark"));
     QVERIFY(appearance.dark());
     // The choice is kept for the next start.
-    QCOMPARE(Appearance(std::unique_ptr<platform::SystemColourSchemeReader>()).choice(), QStringLiteral("dark"));
+    QCOMPARE(Appearance(tavrine::test::settings(), std::unique_ptr<platform::SystemColourSchemeReader>()).choice(), QStringLiteral("dark"));
     appearance.setChoice(QStringLiteral("system"));
 }
 

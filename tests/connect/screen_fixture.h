@@ -222,8 +222,8 @@ public:
             ConnectionTiming connection;
             if (m_options.killSwitchInterval.count() > 0)
                 connection.killSwitchInterval = m_options.killSwitchInterval;
-            appOptions.tunnelControl = [connection](QObject *parent) -> TunnelControl * {
-                return LocalTunnelControl::createOwning(screenUsqueTiming(), connection, parent);
+            appOptions.tunnelControl = [connection](Settings *settings, QObject *parent) -> TunnelControl * {
+                return LocalTunnelControl::createOwning(settings, screenUsqueTiming(), connection, parent);
             };
         }
         if (m_options.systemColourScheme)

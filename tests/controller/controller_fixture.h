@@ -18,6 +18,7 @@
 #include "services/connection/vpn_service.h"
 #include "services/tunnel/connection_controller.h"
 #include "services/tunnel/usque_service.h"
+#include "test_settings.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -80,8 +81,8 @@ struct ControllerFixture
         ApiServiceOptions options;
         options.bases = {server.base(), server.base()};
         options.credentialStore = &credentials;
-        api = std::make_unique<ApiService>(options);
-        account = std::make_unique<AccountService>(api.get());
+        api = std::make_unique<ApiService>(tavrine::test::settings(), options);
+        account = std::make_unique<AccountService>(api.get(), tavrine::test::settings());
         start(false);
         QSignalSpy ready(account.get(), &AccountService::initialized);
         if (!account->isInitialized())
@@ -108,14 +109,14 @@ struct ControllerFixture
     {
         notices.clear();
         usque = std::make_unique<UsqueService>(nullptr, usqueTiming, applicationFolder);
-        controller = std::make_unique<ConnectionController>(usque.get(), firewall, timing);
+        controller = std::make_unique<ConnectionController>(usque.get(), tavrine::test::settings(), firewall, timing);
         QObject::connect(controller.get(), &ConnectionController::errorChanged, controller.get(), [this] {
             const auto text = controller->errorMessage().value_or(QString());
             if (!text.isEmpty() && (notices.isEmpty() || notices.last() != text))
                 notices.append(text);
         });
         control = std::make_unique<LocalTunnelControl>(controller.get());
-        vpn = std::make_unique<VPNService>(control.get(), nullptr, sessionTiming);
+        vpn = std::make_unique<VPNService>(control.get(), tavrine::test::settings(), nullptr, sessionTiming);
         QObject::connect(account.get(), &AccountService::changed, vpn.get(),
                          [this] { vpn->updateAccount(account.get()); });
         vpn->updateAccount(account.get());

@@ -6,6 +6,7 @@
 
 #include "fake_tunnel_client.h"
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "services/core/detached_task.h"
 #include "services/core/user_facing_error.h"
@@ -93,7 +94,7 @@ private:
     {
         m_losses.reset();
         m_controller.reset();
-        m_controller = std::make_unique<ConnectionController>(m_client.get(), nullptr, timing);
+        m_controller = std::make_unique<ConnectionController>(m_client.get(), tavrine::test::settings(), nullptr, timing);
         QObject::connect(m_controller.get(), &ConnectionController::stateChanged, m_controller.get(),
                          [this] { m_states.append(m_controller->state()); });
         m_losses = std::make_unique<QSignalSpy>(m_controller.get(), &ConnectionController::tunnelLost);

@@ -33,12 +33,12 @@
 #include "nft_tables.h"
 #include "standin_environment.h"
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "controller_fixture.h"
 
 #include "nft_session.h"
 #include "platform/firewall.h"
-#include "services/core/connection_settings.h"
 #include "services/tunnel/kill_switch_firewall.h"
 
 #include <QCoreApplication>
@@ -437,7 +437,7 @@ private Q_SLOTS:
         ControllerFixture fixture(true, tavrine::test::quickConnectionTiming(), tavrine::test::quickUsqueTiming(), &firewall);
         fixture.quit();
         if (!killSwitch)
-            tavrine::ConnectionSettings().setKillSwitch(false);
+            tavrine::test::settings()->setKillSwitch(false);
         QCOMPARE(fixture.start(), clientSurvives);
         if (clientSurvives) {
             QCOMPARE(fixture.vpn->state(), VPNState::connected);

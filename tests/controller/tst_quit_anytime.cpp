@@ -83,10 +83,10 @@ private:
         tavrine::TavrineAppOptions options;
         options.api.bases = {server.base(), server.base()};
         options.api.credentialStore = &store;
-        options.tunnelControl = [](QObject *parent) -> tavrine::TunnelControl * {
+        options.tunnelControl = [](tavrine::Settings *settings, QObject *parent) -> tavrine::TunnelControl * {
             tavrine::UsqueTiming timing;
             timing.gracePeriod = kGrace;
-            return tavrine::LocalTunnelControl::createOwning(timing, {}, parent);
+            return tavrine::LocalTunnelControl::createOwning(settings, timing, {}, parent);
         };
         return std::make_unique<tavrine::TavrineApp>(nullptr, options);
     }

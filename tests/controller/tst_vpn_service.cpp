@@ -192,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.usque->holdsClient());
         // Signed in again: auto-connect fires once more.
         tavrine::Preferences().setText(QStringLiteral("user_account"), QString::fromUtf8(tavrine::test::kStoredAccount));
-        auto again = std::make_unique<tavrine::AccountService>(fixture.api.get());
+        auto again = std::make_unique<tavrine::AccountService>(fixture.api.get(), tavrine::test::settings());
         QSignalSpy ready(again.get(), &tavrine::AccountService::initialized);
         QVERIFY(again->isInitialized() || ready.wait(5000));
         fixture.vpn->updateAccount(again.get());

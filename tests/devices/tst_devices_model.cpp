@@ -4,6 +4,7 @@
 // rules and the removal with its notices.
 
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "json_test_server.h"
 
@@ -64,9 +65,9 @@ struct DevicesFixture
         options.passPause = 10ms; // the pause only has to exist here
         options.extraCaFile = QStringLiteral(TAVRINE_TEST_SANDBOX_DIR "/ca.crt");
         options.credentialStore = &credentials;
-        api = std::make_unique<tavrine::ApiService>(options);
+        api = std::make_unique<tavrine::ApiService>(tavrine::test::settings(), options);
         account = std::make_unique<tavrine::AccountService>(
-            api.get(), nullptr, tavrine::DeviceFingerprint([] { return QStringLiteral("machine"); }));
+            api.get(), tavrine::test::settings(), nullptr, tavrine::DeviceFingerprint([] { return QStringLiteral("machine"); }));
     }
 
     bool started()

@@ -6,6 +6,7 @@
 // the kill switch, the system service) gives a person is known in both languages.
 
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "models/vpn_models.h"
 #include "services/core/preferences.h"
@@ -43,12 +44,12 @@ private Q_SLOTS:
 
 void LanguageServiceTest::init()
 {
-    Preferences().remove(LanguageService::kPreferenceKey.toString());
+    tavrine::test::settings()->setLanguage(QString());
 }
 
 void LanguageServiceTest::cleanup()
 {
-    Preferences().remove(LanguageService::kPreferenceKey.toString());
+    tavrine::test::settings()->setLanguage(QString());
 }
 
 void LanguageServiceTest::choiceComesToALanguage_data()
@@ -77,7 +78,7 @@ void LanguageServiceTest::choiceComesToALanguage()
 void LanguageServiceTest::choiceIsKeptAndAppliesAtOnce()
 {
     {
-        LanguageService service(QLocale(QStringLiteral("en_US")));
+        LanguageService service(tavrine::test::settings(), QLocale(QStringLiteral("en_US")));
         QCOMPARE(service.choice(), QStringLiteral("system"));
         QCOMPARE(QCoreApplication::translate("ConnectionState", "Connect"), QStringLiteral("Connect"));
         QSignalSpy changed(&service, &LanguageService::languageChanged);
@@ -98,7 +99,7 @@ void LanguageServiceTest::choiceIsKeptAndAppliesAtOnce()
     }
     // Gone with the service, its translator too; the choice stays for the next start.
     QCOMPARE(QCoreApplication::translate("ConnectionState", "Connect"), QStringLiteral("Connect"));
-    LanguageService next(QLocale(QStringLiteral("en_US")));
+    LanguageService next(tavrine::test::settings(), QLocale(QStringLiteral("en_US")));
     QCOMPARE(next.choice(), QStringLiteral("fr"));
     QCOMPARE(next.language(), QStringLiteral("fr"));
 }
@@ -106,7 +107,7 @@ void LanguageServiceTest::choiceIsKeptAndAppliesAtOnce()
 // Where the format is not fixed, figures are written as the language writes them.
 void LanguageServiceTest::numbersFollowTheLanguage()
 {
-    LanguageService service(QLocale(QStringLiteral("en_US")));
+    LanguageService service(tavrine::test::settings(), QLocale(QStringLiteral("en_US")));
     QCOMPARE(formatByteCount(1536), QStringLiteral("1.5 KB"));
     QCOMPARE(formatByteCount(1073741824LL * 1024), QStringLiteral("1024.00 GB")); // never grouped
     service.setChoice(QStringLiteral("de"));
@@ -152,7 +153,7 @@ void LanguageServiceTest::serviceMessagesInTheUsersLanguage()
 {
     QFETCH(QString, english);
     QFETCH(QString, german);
-    LanguageService service(QLocale(QStringLiteral("en_US")));
+    LanguageService service(tavrine::test::settings(), QLocale(QStringLiteral("en_US")));
     QCOMPARE(localizedServiceMessage(english), english);
     service.setChoice(QStringLiteral("de"));
     QCOMPARE(localizedServiceMessage(english), german);
@@ -211,7 +212,7 @@ void LanguageServiceTest::tunnelSideMessagesInBothLanguages()
     QFETCH(QString, english);
     QFETCH(QStringList, kept);
     QVERIFY(!english.isEmpty());
-    LanguageService service(QLocale(QStringLiteral("en_US")));
+    LanguageService service(tavrine::test::settings(), QLocale(QStringLiteral("en_US")));
     service.setChoice(language);
     const auto shown = localizedServiceMessage(english);
     QVERIFY2(shown != english, qPrintable(english));

@@ -6,6 +6,7 @@
 
 #include "network_lab.h"
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "services/tunnel/tunnel_peer.h"
 #include "services/tunnel/tunnel_routing.h"
@@ -156,7 +157,7 @@ private Q_SLOTS:
         // The client made its device and left routing to its caller.
         QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
 
-        TunnelRouter router;
+        TunnelRouter router(tavrine::test::settings());
         const auto routing = router.routeThroughTunnel(client.tunnelInterface, tavrine::tunnelPeerAddressesInFile(client.configPath));
         QVERIFY2(routing.complete(), qPrintable(routing.error));
         QCOMPARE(routing.ipv4, FamilyRouting::byApp);
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QVERIFY2(client.error.isEmpty(), qPrintable(client.error));
         QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), client.tunnelInterface);
 
-        TunnelRouter router;
+        TunnelRouter router(tavrine::test::settings());
         const auto routing = router.routeThroughTunnel(client.tunnelInterface, tavrine::tunnelPeerAddressesInFile(client.configPath));
         QVERIFY2(routing.complete(), qPrintable(routing.error));
         QCOMPARE(routing.ipv4, FamilyRouting::byClient);
@@ -237,7 +238,7 @@ private Q_SLOTS:
         TunnelClient client({QStringLiteral("TUN_ADDRESS6=") + kTunnelV6});
         QVERIFY2(client.error.isEmpty(), qPrintable(client.error));
         {
-            TunnelRouter router;
+            TunnelRouter router(tavrine::test::settings());
             QVERIFY(router.routeThroughTunnel(client.tunnelInterface, tavrine::tunnelPeerAddressesInFile(client.configPath))
                         .complete());
         }
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE(routesTo(QStringLiteral("0.0.0.0/1")), 0);
         QCOMPARE(routesTo(lab::kPeerV4.toString()), 1); // the peer's host route outlives it
 
-        TunnelRouter laterRun;
+        TunnelRouter laterRun(tavrine::test::settings());
         QCOMPARE(laterRun.recorded().routes.size(), 6);
         QCOMPARE(laterRun.removeRecorded(), QString());
         QVERIFY(laterRun.recorded().isEmpty());
@@ -261,10 +262,10 @@ private Q_SLOTS:
         TunnelClient client({QStringLiteral("TUN_ADDRESS6=") + kTunnelV6});
         QVERIFY2(client.error.isEmpty(), qPrintable(client.error));
         const auto peers = tavrine::tunnelPeerAddressesInFile(client.configPath);
-        QVERIFY(TunnelRouter().routeThroughTunnel(client.tunnelInterface, peers).complete());
+        QVERIFY(TunnelRouter(tavrine::test::settings()).routeThroughTunnel(client.tunnelInterface, peers).complete());
         const auto routed = NetworkLab::routeTable();
 
-        TunnelRouter nextRun;
+        TunnelRouter nextRun(tavrine::test::settings());
         auto adopted = nextRun.adoptTunnel(client.tunnelInterface, peers);
         QVERIFY2(adopted.complete(), qPrintable(adopted.error));
         QCOMPARE(adopted.ipv4, FamilyRouting::byApp);
@@ -276,12 +277,12 @@ private Q_SLOTS:
                                     QStringLiteral("dev"), client.tunnelInterface}),
                  QString());
         QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), lab::kClientLink);
-        adopted = TunnelRouter().adoptTunnel(client.tunnelInterface, peers);
+        adopted = TunnelRouter(tavrine::test::settings()).adoptTunnel(client.tunnelInterface, peers);
         QVERIFY2(adopted.complete(), qPrintable(adopted.error));
         QCOMPARE(NetworkLab::routeTable(), routed);
         QCOMPARE(NetworkLab::routeDevice(lab::kFarHostV4), client.tunnelInterface);
 
-        QCOMPARE(TunnelRouter().removeRecorded(), QString());
+        QCOMPARE(TunnelRouter(tavrine::test::settings()).removeRecorded(), QString());
     }
 
     // Removal takes our routes only: the same destination routed by someone else stays.
@@ -298,7 +299,7 @@ private Q_SLOTS:
                  QString());
         const auto routesBefore = NetworkLab::routeTable();
 
-        TunnelRouter router;
+        TunnelRouter router(tavrine::test::settings());
         const auto routing = router.routeThroughTunnel(client.tunnelInterface, {lab::kPeerV4});
         QVERIFY2(routing.complete(), qPrintable(routing.error));
         QCOMPARE(routing.added.size(), 4); // two halves into the tunnel, two unreachable IPv6 halves

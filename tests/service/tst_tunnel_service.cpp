@@ -24,6 +24,7 @@
 #include "standin_clients.h"
 #include "standin_environment.h"
 #include "test_environment.h"
+#include "test_settings.h"
 #include "wait_for.h"
 
 #include "nft_session.h"
@@ -292,7 +293,7 @@ private Q_SLOTS:
         // A new window shows the tunnel as it is, with the time it has been up.
         {
             tavrine::ServiceTunnelControl tunnel(m_lab->bus());
-            tavrine::VPNService vpn(&tunnel);
+            tavrine::VPNService vpn(&tunnel, tavrine::test::settings());
             QTRY_VERIFY(tunnel.reachable());
             QCOMPARE(vpn.state(), tavrine::VPNState::connected);
             QTRY_VERIFY_WITH_TIMEOUT(vpn.stats().duration >= std::chrono::seconds(1), 2 * kOneSecondMs);
@@ -377,14 +378,14 @@ private Q_SLOTS:
         tavrine::ApiServiceOptions options;
         options.bases = {backend.base(), backend.base()};
         options.credentialStore = &credentials;
-        tavrine::ApiService api(options);
-        tavrine::AccountService account(&api); // nothing stored: it comes up signed out
+        tavrine::ApiService api(tavrine::test::settings(), options);
+        tavrine::AccountService account(&api, tavrine::test::settings()); // nothing stored: it comes up signed out
         QSignalSpy restored(&account, &tavrine::AccountService::initialized);
         QVERIFY(account.isInitialized() || restored.wait(kStateChangeMs));
 
         tavrine::ServiceTunnelControl tunnel(m_lab->bus());
         QTRY_VERIFY(tunnel.reachable());
-        tavrine::VPNService vpn(&tunnel);
+        tavrine::VPNService vpn(&tunnel, tavrine::test::settings());
         QCOMPARE(vpn.state(), tavrine::VPNState::connected);
         vpn.updateAccount(&account);
         QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("disconnected"), kStateChangeMs);

@@ -6,7 +6,7 @@
 #include "services/api/api_service.h"
 #include "services/core/detached_task.h"
 #include "services/logging/log_categories.h"
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -14,9 +14,6 @@
 namespace tavrine {
 
 namespace {
-
-const QString kUserAccountKey = QStringLiteral("user_account");
-const QString kPinSetupKey = QStringLiteral("pin_setup_complete");
 
 // The messages stay in English here (and in the log); the screens show them in the user's
 // language (services/language/service_messages.h).
@@ -58,9 +55,10 @@ QString loginFailureText(const ApiException &error)
 
 // ---- AccountService ----
 
-AccountService::AccountService(ApiService *api, QObject *parent, DeviceFingerprint fingerprint)
+AccountService::AccountService(ApiService *api, Settings *settings, QObject *parent, DeviceFingerprint fingerprint)
     : QObject(parent)
     , m_api(api)
+    , m_settings(settings)
     , m_fingerprint(std::move(fingerprint))
 {
     startDetached(init(), lcAccount, QStringLiteral("Restoring the account"));
@@ -94,9 +92,8 @@ QCoro::Task<> AccountService::restore()
     co_await m_api->init();
     if (!self)
         co_return;
-    Preferences preferences;
     if (!m_api->accessToken() || !m_api->accountId()) {
-        loadLocalAccount(preferences);
+        loadLocalAccount();
     } else {
         // The refresh decides between three outcomes; only a definite refusal signs out.
         enum class Refresh { Refreshed, Refused, Unavailable } outcome = Refresh::Unavailable;
@@ -114,15 +111,14 @@ QCoro::Task<> AccountService::restore()
         if (!self)
             co_return;
         if (outcome == Refresh::Refreshed) {
-            saveAccountLocal(preferences);
+            saveAccountLocal();
             m_error.reset();
         } else if (outcome == Refresh::Refused) {
             m_account.reset();
-            preferences.remove(kUserAccountKey);
-            preferences.remove(kPinSetupKey);
+            forgetAccountLocal();
             co_await forgetCredentials();
         } else {
-            loadLocalAccount(preferences); // offline: keep the account as last stored
+            loadLocalAccount(); // offline: keep the account as last stored
         }
     }
 }
@@ -140,25 +136,31 @@ QCoro::Task<> AccountService::forgetCredentials()
     }
 }
 
-void AccountService::loadLocalAccount(Preferences &preferences)
+void AccountService::loadLocalAccount()
 {
     try {
-        const auto stored = preferences.text(kUserAccountKey).value_or(QString());
+        const auto stored = m_settings->accountRecord();
         if (stored.isEmpty())
             return;
         const auto json = nlohmann::ordered_json::parse(stored.toStdString());
         if (json.is_object())
             m_account = UserAccount::fromJson(json);
     } catch (const std::exception &) {
-        preferences.remove(kUserAccountKey);
+        m_settings->setAccountRecord(QString());
         m_account.reset();
     }
 }
 
-void AccountService::saveAccountLocal(Preferences &preferences) const
+void AccountService::saveAccountLocal() const
 {
     if (m_account)
-        preferences.setText(kUserAccountKey, QString::fromStdString(m_account->toJson().dump()));
+        m_settings->setAccountRecord(QString::fromStdString(m_account->toJson().dump()));
+}
+
+void AccountService::forgetAccountLocal() const
+{
+    m_settings->setAccountRecord(QString());
+    m_settings->setPinSetUp(false);
 }
 
 void AccountService::signedInAs(const QString &accountId)
@@ -166,9 +168,8 @@ void AccountService::signedInAs(const QString &accountId)
     const auto deviceId = m_api->deviceId().isEmpty() ? QStringLiteral("unknown") : m_api->deviceId();
     m_account = UserAccount{accountId, {deviceId}, QDateTime::currentDateTime(), 0};
     m_error.reset();
-    Preferences preferences;
-    saveAccountLocal(preferences);
-    preferences.setBoolean(kPinSetupKey, true);
+    saveAccountLocal();
+    m_settings->setPinSetUp(true);
 }
 
 QCoro::Task<bool> AccountService::createAccount(QString pin)
@@ -192,7 +193,7 @@ QCoro::Task<bool> AccountService::signIn(Flow flow, QString accountId, QString p
     QPointer self(this);
     std::optional<QString> failure;
     try {
-        const auto fingerprint = co_await m_fingerprint.get();
+        const auto fingerprint = co_await m_fingerprint.get(m_settings);
         QString signedInId;
         if (flow == Flow::create) {
             const auto result = co_await m_api->registerAccount(pin, platformName(), platformName(), fingerprint);
@@ -237,11 +238,7 @@ QStringList AccountService::deviceIdList() const
 
 QCoro::Task<> AccountService::logout()
 {
-    {
-        Preferences preferences;
-        preferences.remove(kUserAccountKey);
-        preferences.remove(kPinSetupKey);
-    }
+    forgetAccountLocal();
     QPointer self(this);
     co_await forgetCredentials();
     if (!self)

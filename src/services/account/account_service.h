@@ -21,7 +21,7 @@
 namespace tavrine {
 
 class ApiService;
-class Preferences;
+class Settings;
 
 class AccountService : public QObject
 {
@@ -37,7 +37,9 @@ class AccountService : public QObject
 
 public:
     // Starts init() at once; the account is restored when it notifies.
-    explicit AccountService(ApiService *api, QObject *parent = nullptr, DeviceFingerprint fingerprint = DeviceFingerprint());
+    // `settings` keeps the account as last known, for a start without the backend.
+    AccountService(ApiService *api, Settings *settings, QObject *parent = nullptr,
+                   DeviceFingerprint fingerprint = DeviceFingerprint());
 
     ApiService *api() const { return m_api; }
     const std::optional<UserAccount> &account() const { return m_account; }
@@ -72,12 +74,14 @@ private:
     [[nodiscard]] QCoro::Task<> forgetCredentials();
     // Registers or logs in, then signs in as the account the backend names.
     [[nodiscard]] QCoro::Task<bool> signIn(Flow flow, QString accountId, QString pin);
-    void loadLocalAccount(Preferences &preferences);
-    void saveAccountLocal(Preferences &preferences) const;
+    void loadLocalAccount();
+    void saveAccountLocal() const;
+    void forgetAccountLocal() const;
     void signedInAs(const QString &accountId);
     void notify() { Q_EMIT changed(); }
 
     ApiService *m_api = nullptr; // lives as long as this service
+    Settings *m_settings = nullptr; // as long-lived
     DeviceFingerprint m_fingerprint;
     std::optional<UserAccount> m_account;
     std::optional<QString> m_error;

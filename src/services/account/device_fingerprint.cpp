@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "platform/platform.h"
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -11,8 +11,6 @@
 namespace tavrine {
 
 namespace {
-
-const QString kSeedKey = QStringLiteral("device_fp_seed");
 
 std::optional<QString> &cachedFingerprint()
 {
@@ -37,16 +35,15 @@ DeviceFingerprint::NativeSource DeviceFingerprint::machineIdSource()
     };
 }
 
-QCoro::Task<QString> DeviceFingerprint::get()
+QCoro::Task<QString> DeviceFingerprint::get(Settings *settings)
 {
     // Returned as explicit copies: g++ 12 moves from the operand of co_return.
     if (cachedFingerprint())
         co_return QString(*cachedFingerprint());
-    Preferences preferences;
-    auto seed = preferences.text(kSeedKey).value_or(QString());
+    auto seed = settings->fingerprintSeed();
     if (seed.isEmpty()) {
         seed = nativeSeed().value_or(fallbackSeed());
-        preferences.setText(kSeedKey, seed);
+        settings->setFingerprintSeed(seed);
     }
     cachedFingerprint() = digest(seed);
     co_return QString(*cachedFingerprint());

@@ -13,6 +13,8 @@
 
 namespace tavrine {
 
+class Settings;
+
 class DeviceFingerprint
 {
 public:
@@ -21,9 +23,9 @@ public:
 
     explicit DeviceFingerprint(NativeSource native = machineIdSource());
 
-    // 64 lowercase hex digits; cached for the rest of the process after the first call.
-    // Only a failing preferences store makes it throw.
-    [[nodiscard]] QCoro::Task<QString> get();
+    // 64 lowercase hex digits; cached for the rest of the process after the first call. The
+    // seed is kept in `settings`.
+    [[nodiscard]] QCoro::Task<QString> get(Settings *settings);
 
     static NativeSource machineIdSource();
     static QString digest(const QString &seed);

@@ -2,6 +2,7 @@
 
 #include "services/api/api_exception.h"
 #include "services/api/api_service.h"
+#include "services/core/settings.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -9,8 +10,6 @@
 namespace tavrine {
 
 namespace {
-
-const QString kDeviceNamePrefix = QStringLiteral("device_name_");
 
 template <typename Record>
 QList<Record> recordsOf(const Json &array)
@@ -112,20 +111,14 @@ QCoro::Task<QList<ServerData>> ApiService::getAvailableServers()
 
 QMap<QString, QString> ApiService::getDeviceNames() const
 {
-    QMap<QString, QString> names;
-    if (!m_preferences)
-        return names;
-    for (const QString &key : m_preferences->keysWithPrefix(kDeviceNamePrefix)) {
-        if (const auto name = m_preferences->text(key))
-            names.insert(key.mid(kDeviceNamePrefix.size()), *name);
-    }
-    return names;
+    // Before init the settings are not this client's to use yet.
+    return m_initStarted ? m_settings->deviceNames() : QMap<QString, QString>();
 }
 
 void ApiService::saveDeviceName(const QString &id, const QString &name)
 {
-    if (m_preferences)
-        m_preferences->setText(kDeviceNamePrefix + id, name);
+    if (m_initStarted)
+        m_settings->setDeviceName(id, name);
 }
 
 } // namespace tavrine

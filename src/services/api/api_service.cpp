@@ -3,6 +3,7 @@
 #include "services/api/api_exception.h"
 #include "services/logging/log_categories.h"
 #include "services/core/next_emission.h"
+#include "services/core/settings.h"
 #include "services/api/reply_body_limit.h"
 #include "services/api/tls_trust.h"
 
@@ -29,9 +30,6 @@ const QString ApiService::kTimeoutMessage =
 namespace {
 
 const QString kTokenKey = QStringLiteral("jwt_token");
-const QString kAccountIdKey = QStringLiteral("account_id");
-const QString kDeviceIdKey = QStringLiteral("device_id");
-const QString kPreferredBaseKey = QStringLiteral("api_base_preferred");
 
 constexpr int kDeviceIdBytes = 16; // 32 hex digits: unguessable, and the length the backend expects
 
@@ -99,10 +97,11 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 } // namespace
 
-ApiService::ApiService(ApiServiceOptions options, QObject *parent)
+ApiService::ApiService(Settings *settings, ApiServiceOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_credentials(m_options.credentialStore)
+    , m_settings(settings)
     , m_currentBase(m_options.bases.front())
 {
     m_tls = new TlsTrust(m_options.extraCaFile, this);
@@ -123,16 +122,15 @@ QCoro::Task<> ApiService::init()
     }
     m_initStarted = true;
     QPointer self(this);
-    m_preferences.emplace();
 
-    // The token lives in the credential store. Older installations kept it in the preferences:
-    // such a token is moved over, and leaves the preferences only once it is stored for good.
+    // The token lives in the credential store. Older installations kept it in the settings:
+    // such a token is moved over, and leaves the settings only once it is stored for good.
     std::optional<QString> token;
     try {
         token = co_await m_credentials->read(kTokenKey);
         if (!self)
             co_return;
-        if (!token && m_preferences->contains(kAccountIdKey)) {
+        if (!token && !m_settings->accountId().isEmpty()) {
             // Signed in by a version that kept the token under the bare key, which on Windows
             // any program could read or replace: moved under our own name, once.
             token = co_await m_credentials->takeOverBareEntry(kTokenKey);
@@ -140,7 +138,8 @@ QCoro::Task<> ApiService::init()
                 co_return;
         }
         if (!token) {
-            token = m_preferences->text(kTokenKey);
+            if (const auto kept = m_settings->tokenInTheClear(); !kept.isEmpty())
+                token = kept;
             if (token && !isUsableAccessToken(*token))
                 token.reset(); // not sent, not moved: dropped below
             if (token) {
@@ -148,7 +147,7 @@ QCoro::Task<> ApiService::init()
                 if (!self)
                     co_return;
                 if (m_credentials->keepsSecretsAcrossRuns())
-                    m_preferences->remove(kTokenKey);
+                    m_settings->forgetTokenInTheClear();
             }
         }
     } catch (const CredentialStoreError &error) {
@@ -164,17 +163,17 @@ QCoro::Task<> ApiService::init()
     }
     m_accessToken = token;
 
-    if (const auto accountId = m_preferences->text(kAccountIdKey))
-        m_accountId = accountId->toUpper();
-    if (const auto deviceId = m_preferences->text(kDeviceIdKey)) {
-        m_deviceId = *deviceId; // an empty stored text counts as stored
+    if (const auto accountId = m_settings->accountId(); !accountId.isEmpty())
+        m_accountId = accountId.toUpper();
+    if (m_settings->hasDeviceId()) {
+        m_deviceId = m_settings->deviceId(); // an empty stored text counts as stored
     } else {
         m_deviceId = generateDeviceId();
-        m_preferences->setText(kDeviceIdKey, m_deviceId);
+        m_settings->setDeviceId(m_deviceId);
     }
-    const auto preferred = m_preferences->text(kPreferredBaseKey);
-    if (preferred && std::ranges::find(m_options.bases, *preferred) != m_options.bases.end())
-        m_currentBase = *preferred;
+    const auto preferred = m_settings->preferredApiBase();
+    if (!preferred.isEmpty() && std::ranges::find(m_options.bases, preferred) != m_options.bases.end())
+        m_currentBase = preferred;
 
     m_network = new QNetworkAccessManager(this);
     // A redirect would carry the API key and the token to wherever it points; the backend never
@@ -216,8 +215,8 @@ void ApiService::stickTo(const QString &base)
     if (base == m_currentBase)
         return;
     m_currentBase = base;
-    if (m_preferences)
-        m_preferences->setText(kPreferredBaseKey, base);
+    if (m_initStarted)
+        m_settings->setPreferredApiBase(base);
 }
 
 QCoro::Task<ApiResponse> ApiService::send(QByteArray method, QString path, ApiHeaders headers,
@@ -343,8 +342,8 @@ QCoro::Task<> ApiService::saveAuth(QString token, QString accountId)
     if (!self)
         co_return;
     accountId = accountId.toUpper();
-    if (m_preferences)
-        m_preferences->setText(kAccountIdKey, accountId);
+    if (m_initStarted)
+        m_settings->setAccountId(accountId);
     m_accessToken = token;
     m_accountId = accountId;
 }
@@ -361,8 +360,8 @@ QCoro::Task<> ApiService::clearAuth()
     } catch (const CredentialStoreError &) {
         storeFailure = std::current_exception();
     }
-    if (self && m_preferences)
-        m_preferences->remove(kAccountIdKey);
+    if (self && m_initStarted)
+        m_settings->setAccountId(QString());
     if (storeFailure)
         std::rethrow_exception(storeFailure);
 }

@@ -8,7 +8,7 @@
 // kMaxResponseBodyBytes), in at most two passes with a pause between them. Any HTTP response of
 // bounded size, whatever its status, ends the request.
 // Authentication: the bearer token lives in a CredentialStore under "jwt_token", the account ID
-// in the preferences under "account_id". This installation's device ID is made once by `init`.
+// in the settings (Settings::accountId). This installation's device ID is made once by `init`.
 //
 // Before use: `init()` must run once. Requests made before it has finished wait for it (the
 // catalogue may ask for servers while the account service is still starting the client).
@@ -17,7 +17,6 @@
 
 #include "services/api/api_records.h"
 #include "services/account/credential_store.h"
-#include "services/core/preferences.h"
 
 #include "build_settings.h"
 
@@ -38,6 +37,7 @@ class QNetworkAccessManager;
 
 namespace tavrine {
 
+class Settings;
 class TlsTrust;
 
 // Header name to value, copied onto a request as they are.
@@ -86,12 +86,13 @@ public:
     static const QString kUnreachableMessage;
     static const QString kTimeoutMessage;
 
-    explicit ApiService(ApiServiceOptions options = {}, QObject *parent = nullptr);
+    // `settings` keeps the account ID, the device ID, the preferred base and the device names.
+    explicit ApiService(Settings *settings, ApiServiceOptions options = {}, QObject *parent = nullptr);
     ~ApiService() override;
 
-    // Reads the stored authentication (moving a token left in the preferences into the
-    // credential store; a stored token that isUsableAccessToken refuses is ignored), the device ID (made and stored on first start) and the preferred
-    // base, and creates the HTTP client. Runs once; later calls wait for the first.
+    // Reads the stored authentication (moving a token left in the settings into the credential
+    // store; a stored token that isUsableAccessToken refuses is ignored), the device ID (made and
+    // stored on first start) and the preferred base, and creates the HTTP client. Runs once; later calls wait for the first.
     [[nodiscard]] QCoro::Task<> init();
     bool isInitialized() const { return m_network != nullptr; }
 
@@ -176,7 +177,7 @@ private:
 
     ApiServiceOptions m_options;
     CredentialStore *m_credentials = nullptr;
-    std::optional<Preferences> m_preferences;
+    Settings *m_settings;
     QNetworkAccessManager *m_network = nullptr;
     TlsTrust *m_tls = nullptr;
     bool m_initStarted = false;

@@ -23,12 +23,12 @@ LocalTunnelControl::LocalTunnelControl(ConnectionController *controller, QObject
     QObject::connect(controller, &C::settled, this, &T::settled);
 }
 
-LocalTunnelControl *LocalTunnelControl::createOwning(UsqueTiming clientTiming, ConnectionTiming timing,
-                                                    QObject *parent)
+LocalTunnelControl *LocalTunnelControl::createOwning(Settings *settings, UsqueTiming clientTiming,
+                                                    ConnectionTiming timing, QObject *parent)
 {
     auto client = std::make_unique<UsqueService>(nullptr, clientTiming);
     auto firewall = std::make_unique<KillSwitchFirewall>();
-    auto controller = std::make_unique<ConnectionController>(client.get(), firewall.get(), timing);
+    auto controller = std::make_unique<ConnectionController>(client.get(), settings, firewall.get(), timing);
     // A tunnel that outlived an earlier run is ours to carry on with.
     controller->adoptRunningTunnel();
     auto *control = new LocalTunnelControl(controller.get(), parent);

@@ -14,6 +14,7 @@
 namespace tavrine {
 
 class KillSwitchFirewall;
+class Settings;
 
 class LocalTunnelControl : public TunnelControl
 {
@@ -24,7 +25,8 @@ public:
     explicit LocalTunnelControl(ConnectionController *controller, QObject *parent = nullptr);
     // The whole of it in this process: the real tunnel client, the kill switch's block and the
     // controller, owned here; a tunnel that outlived an earlier run is taken over.
-    static LocalTunnelControl *createOwning(UsqueTiming clientTiming, ConnectionTiming timing, QObject *parent);
+    static LocalTunnelControl *createOwning(Settings *settings, UsqueTiming clientTiming, ConnectionTiming timing,
+                                            QObject *parent);
     ~LocalTunnelControl() override;
 
     bool reachable() const override { return true; }

@@ -5,7 +5,7 @@
 #include "services/api/api_service.h"
 #include "services/connection/tunnel_control.h"
 #include "services/core/detached_task.h"
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 #include "services/logging/log_categories.h"
 
 #include <QCoro/QCoroTimer>
@@ -17,10 +17,12 @@ namespace {
 const QString kNotSignedInMessage = QStringLiteral("Create an account to connect.");
 } // namespace
 
-VPNService::VPNService(TunnelControl *tunnel, QObject *parent, VpnTiming timing)
+VPNService::VPNService(TunnelControl *tunnel, Settings *settings, QObject *parent, VpnTiming timing)
     : QObject(parent)
     , m_timing(timing)
     , m_tunnel(tunnel)
+    , m_settings(settings)
+    , m_catalogue(settings)
 {
     const auto follow = [this](auto signal, auto ours) { QObject::connect(m_tunnel, signal, this, ours); };
     follow(&TunnelControl::reachableChanged, &VPNService::stateChanged);
@@ -50,7 +52,12 @@ VPNService::VPNService(TunnelControl *tunnel, QObject *parent, VpnTiming timing)
         if (auto server = m_catalogue.byId(m_tunnel->location()); server && server->id != selectedServerId())
             selectServer(*server);
     });
-    loadSettings();
+    QObject::connect(m_settings, &Settings::autoConnectChanged, this, &VPNService::autoConnectChanged);
+    // A value of another type ends the load quietly: the built-in list and its first location stay.
+    if (m_settings->connectionChoicesReadable()) {
+        m_catalogue.restoreKeptList();
+        m_catalogue.restoreStoredChoice();
+    }
 }
 
 VPNService::~VPNService()
@@ -66,29 +73,13 @@ TunnelControl *VPNService::tunnel() const
 bool VPNService::isSignedIn() const
 {
     if (m_storedAccountOnly)
-        return Preferences().text(QStringLiteral("user_account")).has_value();
+        return !m_settings->accountRecord().isEmpty();
     return m_accountService && m_accountService->account().has_value();
 }
 
 void VPNService::useStoredAccountOnly()
 {
     m_storedAccountOnly = true;
-}
-
-void VPNService::loadSettings()
-{
-    // A stored value of the wrong type ends the load quietly: what was read stays.
-    try {
-        if (!m_settings.load())
-            return;
-        m_catalogue.restoreKeptList();
-        m_catalogue.restoreStoredChoice();
-    } catch (const PreferenceTypeError &) {
-        return;
-    }
-    Q_EMIT killSwitchChanged();
-    Q_EMIT autoConnectChanged();
-    Q_EMIT locationsChanged();
 }
 
 // ---- what the tunnel's controller says ----
@@ -111,7 +102,12 @@ std::optional<QString> VPNService::errorMessage() const
 
 bool VPNService::killSwitch() const
 {
-    return m_tunnel ? m_tunnel->killSwitch() : ConnectionSettings::kKillSwitchDefault;
+    return m_tunnel ? m_tunnel->killSwitch() : Settings::kKillSwitchDefault;
+}
+
+bool VPNService::autoConnect() const
+{
+    return m_settings->autoConnect();
 }
 
 QStringList VPNService::dnsServers() const
@@ -247,8 +243,7 @@ void VPNService::setKillSwitch(bool value)
 
 void VPNService::setAutoConnect(bool value)
 {
-    m_settings.setAutoConnect(value);
-    Q_EMIT autoConnectChanged();
+    m_settings->setAutoConnect(value);
 }
 
 // ---- account binding ----

@@ -11,7 +11,6 @@
 // settled.
 
 #include "models/vpn_models.h"
-#include "services/core/connection_settings.h"
 #include "services/locations/server_catalogue.h"
 
 #include <QCoro/QCoroTask>
@@ -28,6 +27,7 @@
 namespace tavrine {
 
 class AccountService;
+class Settings;
 class TunnelControl;
 
 // Fixed waits of the connection's session rules; tests may shorten them.
@@ -61,7 +61,8 @@ class VPNService : public QObject
     Q_PROPERTY(QString unreachableReason READ unreachableReason NOTIFY stateChanged)
 
 public:
-    explicit VPNService(TunnelControl *tunnel, QObject *parent = nullptr, VpnTiming timing = {});
+    // `settings` keeps the chosen location, the backend's last list and auto-connect.
+    VPNService(TunnelControl *tunnel, Settings *settings, QObject *parent = nullptr, VpnTiming timing = {});
     ~VPNService() override;
 
     VPNState state() const;
@@ -72,7 +73,7 @@ public:
     QString selectedServerId() const { return selectedServer() ? selectedServer()->id : QString(); }
     ConnectionStats stats() const;
     bool killSwitch() const;
-    bool autoConnect() const { return m_settings.autoConnect(); }
+    bool autoConnect() const;
     QStringList dnsServers() const;
     bool blocking() const;
     bool canBlock() const;
@@ -120,9 +121,6 @@ public:
     Q_INVOKABLE void changeKillSwitch(bool value) { setKillSwitch(value); }
     Q_INVOKABLE void changeAutoConnect(bool value) { setAutoConnect(value); }
 
-    // Reads the connection settings and the stored location from the preferences.
-    void loadSettings();
-
 Q_SIGNALS:
     // One signal per concern; each says the properties that name it may read differently now.
     // The tunnel's state and message, whether its controller is reachable, and busy.
@@ -153,8 +151,8 @@ private:
     VpnTiming m_timing;
     QPointer<TunnelControl> m_tunnel;
     QPointer<AccountService> m_accountService;
+    Settings *m_settings;
     ServerCatalogue m_catalogue;
-    ConnectionSettings m_settings;
     // A refusal of this side's own (no account): the error state until the next ask, its
     // message until it has been shown.
     bool m_refused = false;

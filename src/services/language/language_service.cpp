@@ -1,7 +1,7 @@
 #include "services/language/language_service.h"
 
 #include "services/logging/log_categories.h"
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -30,14 +30,15 @@ const QStringList &LanguageService::languages()
     return list;
 }
 
-LanguageService::LanguageService(QLocale system, QObject *parent)
+LanguageService::LanguageService(Settings *settings, QLocale system, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
     , m_system(std::move(system))
     , m_choice(kSystem.toString())
 {
-    const auto stored = Preferences().text(kPreferenceKey.toString());
-    if (stored && (*stored == kSystem || languages().contains(*stored)))
-        m_choice = *stored;
+    const auto stored = m_settings->language();
+    if (stored == kSystem || languages().contains(stored))
+        m_choice = stored;
     apply();
 }
 
@@ -74,7 +75,7 @@ void LanguageService::setChoice(const QString &choice)
     if (choice == m_choice || (choice != kSystem && !languages().contains(choice)))
         return;
     m_choice = choice;
-    Preferences().setText(kPreferenceKey.toString(), choice);
+    m_settings->setLanguage(choice);
     Q_EMIT choiceChanged();
     apply();
 }

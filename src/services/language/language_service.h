@@ -22,6 +22,8 @@ class QTranslator;
 
 namespace tavrine {
 
+class Settings;
+
 class LanguageService : public QObject
 {
     Q_OBJECT
@@ -33,16 +35,15 @@ class LanguageService : public QObject
     Q_PROPERTY(bool english READ english NOTIFY languageChanged)
 
 public:
-    static constexpr QStringView kPreferenceKey = u"language";
     static constexpr QStringView kSystem = u"system";
     static constexpr QStringView kEnglish = u"en";
 
     // The languages the application is translated into, English (its source) first.
     static const QStringList &languages();
 
-    // Takes the stored choice and installs its translator. `system` is the system's locale
-    // (QLocale::system() but in tests).
-    explicit LanguageService(QLocale system = QLocale::system(), QObject *parent = nullptr);
+    // Takes the choice kept in `settings` and installs its translator. `system` is the system's
+    // locale (QLocale::system() but in tests).
+    explicit LanguageService(Settings *settings, QLocale system = QLocale::system(), QObject *parent = nullptr);
     ~LanguageService() override;
 
     QString choice() const { return m_choice; }
@@ -65,6 +66,7 @@ Q_SIGNALS:
 private:
     void apply();
 
+    Settings *m_settings;
     QLocale m_system;
     QString m_choice;
     QString m_language;

@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "services/api/api_records.h"
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 
 namespace tavrine {
 
@@ -65,9 +65,6 @@ ServerConfig serverConfigFrom(const ServerData &data)
 
 namespace {
 
-const QString kSelectedServerKey = QStringLiteral("selectedServer");
-const QString kKeptListKey = QStringLiteral("locationCatalogue");
-
 // A location as ServerConfig::toJson wrote it; nothing when a member is missing or of another type.
 std::optional<ServerConfig> serverFromJson(const nlohmann::json &json)
 {
@@ -104,15 +101,11 @@ std::optional<ServerConfig> serverFromJson(const nlohmann::json &json)
     return std::nullopt;
 }
 
-QString storedChoice()
-{
-    return Preferences().text(kSelectedServerKey).value_or(QString()); // not text counts as empty
-}
-
 } // namespace
 
-ServerCatalogue::ServerCatalogue()
-    : m_servers(builtInServers())
+ServerCatalogue::ServerCatalogue(Settings *settings)
+    : m_settings(settings)
+    , m_servers(builtInServers())
 {
     selectFirstIfNone();
 }
@@ -128,7 +121,7 @@ std::optional<ServerConfig> ServerCatalogue::byId(const QString &id) const
 
 void ServerCatalogue::restoreStoredChoice()
 {
-    const auto stored = storedChoice();
+    const auto stored = m_settings->selectedLocation(); // not text counts as empty
     if (stored.isEmpty())
         return;
     if (auto server = byId(stored))
@@ -138,7 +131,7 @@ void ServerCatalogue::restoreStoredChoice()
 void ServerCatalogue::select(const ServerConfig &server)
 {
     m_selected = server;
-    Preferences().setText(kSelectedServerKey, server.id);
+    m_settings->setSelectedLocation(server.id);
 }
 
 void ServerCatalogue::selectFirstIfNone()
@@ -156,8 +149,8 @@ void ServerCatalogue::replaceWithFetched(QList<ServerConfig> servers)
     auto kept = nlohmann::ordered_json::array();
     for (const auto &server : std::as_const(m_servers))
         kept.push_back(server.toJson());
-    Preferences().setText(kKeptListKey, QString::fromStdString(kept.dump()));
-    const auto stored = storedChoice();
+    m_settings->setKeptLocations(QString::fromStdString(kept.dump()));
+    const auto stored = m_settings->selectedLocation();
     if (stored.isEmpty())
         m_selected = m_servers.first();
     else if (auto server = byId(stored))
@@ -166,10 +159,10 @@ void ServerCatalogue::replaceWithFetched(QList<ServerConfig> servers)
 
 bool ServerCatalogue::restoreKeptList()
 {
-    const auto text = Preferences().text(kKeptListKey);
-    if (!text)
+    const auto text = m_settings->keptLocations();
+    if (text.isEmpty())
         return false;
-    const auto json = nlohmann::json::parse(text->toStdString(), nullptr, false);
+    const auto json = nlohmann::json::parse(text.toStdString(), nullptr, false);
     if (!json.is_array())
         return false;
     QList<ServerConfig> servers;

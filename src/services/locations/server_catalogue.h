@@ -19,6 +19,7 @@ inline const QString kWarpDns = QStringLiteral("1.1.1.1");
 // A backend location without its own address gets this one.
 inline const QString kFallbackPeerAddress = QStringLiteral("162.159.193.1/32");
 
+class Settings;
 struct ServerData;
 
 QList<ServerConfig> builtInServers();
@@ -29,8 +30,9 @@ ServerConfig serverConfigFrom(const ServerData &data);
 class ServerCatalogue
 {
 public:
-    // The built-in list, its first location selected.
-    ServerCatalogue();
+    // The built-in list, its first location selected. The choice and the backend's last list
+    // are kept in `settings`.
+    explicit ServerCatalogue(Settings *settings);
 
     const QList<ServerConfig> &servers() const { return m_servers; }
     const std::optional<ServerConfig> &selected() const { return m_selected; }
@@ -52,6 +54,7 @@ public:
     bool restoreKeptList();
 
 private:
+    Settings *m_settings;
     QList<ServerConfig> m_servers;
     std::optional<ServerConfig> m_selected;
     bool m_fetched = false;

@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "services/core/detached_task.h"
 #include "services/core/next_emission.h"
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 #include "services/core/user_facing_error.h"
 #include "services/logging/log_categories.h"
 #include "services/tunnel/client_log.h"
@@ -24,10 +24,6 @@ namespace {
 const QStringList kWarpDisconnectArguments{QStringLiteral("--accept-tos"), QStringLiteral("disconnect")};
 const QStringList kWarpStatusArguments{QStringLiteral("--accept-tos"), QStringLiteral("status")};
 
-// Kept while our block stands, so that a start after the machine went down (which took the
-// rules with it) puts the block up again before anyone connects.
-const QString kBlockStoodKey = QStringLiteral("blockStood");
-
 // What the controller keeps with the client's record, so a later start can carry on.
 const QString kNoteConnectedAt = QStringLiteral("connectedAt");
 const QString kNoteLocation = QStringLiteral("location");
@@ -35,24 +31,17 @@ const QString kNoteInterface = QStringLiteral("interface");
 const QString kNoteBaselineSent = QStringLiteral("baselineSent");
 const QString kNoteBaselineReceived = QStringLiteral("baselineReceived");
 
-bool blockStoodEarlier()
-{
-    try {
-        return Preferences().boolean(kBlockStoodKey).value_or(false);
-    } catch (const PreferenceTypeError &) {
-        return false;
-    }
-}
-
 } // namespace
 
-ConnectionController::ConnectionController(TunnelClient *client, KillSwitchFirewall *firewall, ConnectionTiming timing,
-                                           QObject *parent)
+ConnectionController::ConnectionController(TunnelClient *client, Settings *settings, KillSwitchFirewall *firewall,
+                                           ConnectionTiming timing, QObject *parent)
     : QObject(parent)
     , m_timing(timing)
     , m_client(client)
     , m_firewall(firewall)
+    , m_settings(settings)
     , m_statistics(timing.statsInterval)
+    , m_routing(settings)
 {
     m_monitorTimer.setInterval(m_timing.killSwitchInterval);
     QObject::connect(&m_monitorTimer, &QTimer::timeout, this,
@@ -60,15 +49,12 @@ ConnectionController::ConnectionController(TunnelClient *client, KillSwitchFirew
     QObject::connect(&m_statistics, &TrafficStatistics::changed, this, &ConnectionController::statsChanged);
     if (m_firewall) {
         QObject::connect(m_firewall, &KillSwitchFirewall::blockingChanged, this, [this] {
-            Preferences().setBoolean(kBlockStoodKey, blocking());
+            // Kept while our block stands, so that a start after the machine went down (which
+            // took the rules with it) puts the block up again before anyone connects.
+            m_settings->setBlockStood(blocking());
             updateMonitor();
             Q_EMIT blockingChanged();
         });
-    }
-    // A stored value of the wrong type ends the load quietly: what was read stays.
-    try {
-        m_settings.load();
-    } catch (const PreferenceTypeError &) {
     }
     startDetached(refreshDnsServers(), lcTunnel, QStringLiteral("Reading the resolvers in use"));
 }
@@ -172,10 +158,15 @@ QCoro::Task<> ConnectionController::disconnect()
     co_await reachGoal();
 }
 
+bool ConnectionController::killSwitch() const
+{
+    return m_settings->killSwitch();
+}
+
 void ConnectionController::setKillSwitch(bool value)
 {
-    if (value != m_settings.killSwitch()) {
-        m_settings.setKillSwitch(value);
+    if (value != m_settings->killSwitch()) {
+        m_settings->setKillSwitch(value);
         Q_EMIT killSwitchChanged();
     }
     // Turned off, the tunnel is no longer watched (a loss goes unnoticed until someone acts);
@@ -649,7 +640,7 @@ QCoro::Task<> ConnectionController::settleEarlierBlock(EarlierBlock earlier)
     if (!found) {
         // The machine went down (or the firewall was reset) while a block stood: it stands
         // again, until someone connects or deliberately disconnects.
-        if (killSwitch() && blockStoodEarlier()) {
+        if (killSwitch() && m_settings->blockStood()) {
             const std::optional<QString> noTunnel;
             co_await blockOutsideTunnel(noTunnel);
         }

@@ -21,7 +21,6 @@
 // (but the first connect from a state without a block, which takes its own block with it).
 
 #include "models/vpn_models.h"
-#include "services/core/connection_settings.h"
 #include "services/tunnel/traffic_statistics.h"
 #include "services/tunnel/tunnel_routing.h"
 
@@ -39,6 +38,7 @@
 namespace tavrine {
 
 class KillSwitchFirewall;
+class Settings;
 class TunnelClient;
 
 // Fixed waits and periods of the controller; tests may shorten them.
@@ -73,7 +73,8 @@ class ConnectionController : public QObject
 public:
     // `firewall` puts up the kill switch's block and points DNS at the tunnel; without it
     // nothing is ever blocked and DNS is left alone.
-    explicit ConnectionController(TunnelClient *client, KillSwitchFirewall *firewall = nullptr,
+    // `settings` keeps the kill switch's choice, whether the block stood and the routes put up.
+    explicit ConnectionController(TunnelClient *client, Settings *settings, KillSwitchFirewall *firewall = nullptr,
                                   ConnectionTiming timing = {}, QObject *parent = nullptr);
     ~ConnectionController() override;
 
@@ -84,7 +85,7 @@ public:
     const QString &location() const { return m_location; }
     const ConnectionStats &stats() const { return m_statistics.stats(); }
     const std::optional<QDateTime> &connectedAt() const { return m_statistics.connectedAt(); }
-    bool killSwitch() const { return m_settings.killSwitch(); }
+    bool killSwitch() const;
     // Our block is in place (as far as this process has put it up or found it).
     bool blocking() const;
     // The resolvers the system sends names to now, read back from it; empty until read.
@@ -189,9 +190,9 @@ private:
     ConnectionTiming m_timing;
     QPointer<TunnelClient> m_client;
     QPointer<KillSwitchFirewall> m_firewall;
+    Settings *m_settings;
     TrafficStatistics m_statistics;
     TunnelRouter m_routing;
-    ConnectionSettings m_settings;
 
     VPNState m_state = VPNState::disconnected;
     std::optional<QString> m_errorMessage;

@@ -1,14 +1,12 @@
 #include "services/tunnel/tunnel_routing.h"
 
-#include "services/core/preferences.h"
+#include "services/core/settings.h"
 
 #include <nlohmann/json.hpp>
 
 namespace tavrine {
 
 namespace {
-
-const QString kRecordKey = QStringLiteral("tunnelRoutes");
 
 QAbstractSocket::NetworkLayerProtocol familyOf(const QHostAddress &address)
 {
@@ -61,14 +59,21 @@ std::optional<platform::Route> routeFromJson(const nlohmann::json &json)
     return route;
 }
 
-RouteRecord loadRecord()
+} // namespace
+
+TunnelRouter::TunnelRouter(Settings *settings)
+    : m_settings(settings)
+{
+}
+
+RouteRecord TunnelRouter::loadRecord() const
 {
     RouteRecord record;
-    const auto text = Preferences().text(kRecordKey);
-    if (!text)
+    const auto text = m_settings->tunnelRoutes();
+    if (text.isEmpty())
         return record;
     try {
-        const auto json = nlohmann::json::parse(text->toStdString());
+        const auto json = nlohmann::json::parse(text.toStdString());
         record.tunnelInterface = QString::fromStdString(json.value("tunnel", std::string()));
         for (const auto &entry : json.value("routes", nlohmann::json::array())) {
             if (const auto route = routeFromJson(entry))
@@ -79,8 +84,6 @@ RouteRecord loadRecord()
     }
     return record;
 }
-
-} // namespace
 
 const QHostAddress TunnelRouter::kInternetProbeV4{QStringLiteral("1.1.1.1")};
 const QHostAddress TunnelRouter::kInternetProbeV6{QStringLiteral("2606:4700:4700::1111")};
@@ -276,9 +279,8 @@ QString TunnelRouter::removeRecorded()
 
 void TunnelRouter::record(const RouteRecord &record)
 {
-    Preferences preferences;
     if (record.routes.isEmpty()) {
-        preferences.remove(kRecordKey);
+        m_settings->setTunnelRoutes(QString());
         return;
     }
     nlohmann::ordered_json json;
@@ -286,7 +288,7 @@ void TunnelRouter::record(const RouteRecord &record)
     json["routes"] = nlohmann::ordered_json::array();
     for (const auto &route : record.routes)
         json["routes"].push_back(routeJson(route));
-    preferences.setText(kRecordKey, QString::fromStdString(json.dump()));
+    m_settings->setTunnelRoutes(QString::fromStdString(json.dump()));
 }
 
 } // namespace tavrine

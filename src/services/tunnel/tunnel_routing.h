@@ -30,6 +30,8 @@
 
 namespace tavrine {
 
+class Settings;
+
 enum class FamilyRouting {
     byClient, // the client routed the family into the tunnel itself; nothing was added
     byApp,    // the halves were routed into the tunnel here
@@ -60,6 +62,9 @@ struct RouteRecord
 class TunnelRouter
 {
 public:
+    // The record of the routes put up is kept in `settings`, for a later run to remove.
+    explicit TunnelRouter(Settings *settings);
+
     // Addresses only looked up, never sent to: where traffic to the internet would go now.
     static const QHostAddress kInternetProbeV4;
     static const QHostAddress kInternetProbeV6;
@@ -91,7 +96,9 @@ private:
                               TunnelRouting &result);
     bool add(const platform::Route &route, TunnelRouting &result, QString &error);
     void record(const RouteRecord &record);
+    RouteRecord loadRecord() const;
 
+    Settings *m_settings;
     RouteRecord m_record;
 };
 
