@@ -9,7 +9,8 @@ set -euo pipefail
 packages=(
     cmake ninja-build ccache pkg-config openssl ca-certificates
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-shader-baker
+    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+    qt6-shader-baker qt6-shadertools-dev
     nlohmann-json3-dev
     nsis osslsigncode
 )

@@ -71,14 +71,27 @@ unpack() {
     echo "$work/src/$name"
 }
 
+# What each module must have installed. A module can configure and build without a part the
+# app needs (Qt Quick is left out, with a note only, when the host's shader tools are missing):
+# such a build fails here instead of counting as installed.
+declare -A proof=(
+    [qtbase]=lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake
+    [qtdeclarative]=lib/cmake/Qt6QuickControls2/Qt6QuickControls2Config.cmake
+    [qcoro]=lib/cmake/QCoro6Network/QCoro6NetworkConfig.cmake
+    [qtkeychain]=lib/cmake/Qt6Keychain/Qt6KeychainConfig.cmake
+)
+
 # module <name> <tarball> <cmake arguments...>: configure, build and install once.
 module() {
     local name=$1 tarball=$2 source_dir started
     shift 2
-    if [ -f "$work/stamps/$name.done" ]; then
+    if [ -f "$work/stamps/$name.done" ] && [ -f "$prefix/${proof[$name]}" ]; then
         log "$name: already installed"
         return
     fi
+    # Built again (or for the first time): the prefix is not complete until it is.
+    rm -f "$work/stamps/$name.done" "$prefix/.complete"
+
     source_dir=$(unpack "$tarball")
     started=$SECONDS
     log "$name: configuring"
@@ -90,6 +103,11 @@ module() {
     log "$name: building with $jobs jobs"
     nice -n 19 cmake --build "$work/build/$name" --parallel "$jobs"
     nice -n 19 cmake --install "$work/build/$name" >/dev/null
+    if [ ! -f "$prefix/${proof[$name]}" ]; then
+        grep -h "^Note:" "$work/build/$name/config.summary" 2>/dev/null >&2 || true
+        echo "$name: built without ${proof[$name]}; run tools/setup-windows.sh, which installs the host tools it needs, and build again." >&2
+        exit 1
+    fi
     echo "$((SECONDS - started))" >"$work/stamps/$name.done"
     log "$name: installed in $((SECONDS - started)) s"
 }
