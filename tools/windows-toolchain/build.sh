@@ -126,11 +126,12 @@ module qtbase qtbase-everywhere-src-6.4.2+dfsg.tar.xz \
     -DFEATURE_accessibility=ON
 
 # Qt Declarative: Qml, Quick, Layouts, Templates and Controls with the Basic style only; no QML
-# debugging or developer tools (the host's qmlcachegen and qmltyperegistrar are used).
+# debugging (the host's qmlcachegen and qmltyperegistrar are used). The developer tools stay on:
+# with Quick, 6.4.2 does not configure without them (its qmllint plugin needs their module).
 module qtdeclarative qtdeclarative-everywhere-src-6.4.2.tar.xz \
     "${host_qt[@]}" \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DFEATURE_qml_debug=OFF -DFEATURE_qml_devtools=OFF -DFEATURE_qml_preview=OFF \
+    -DFEATURE_qml_debug=OFF -DFEATURE_qml_preview=OFF \
     -DFEATURE_qml_profiler=OFF -DFEATURE_qml_xmllistmodel=OFF -DFEATURE_quick_particles=OFF \
     -DFEATURE_quick_designer=OFF -DFEATURE_quickcontrols2_fusion=OFF \
     -DFEATURE_quickcontrols2_imagine=OFF -DFEATURE_quickcontrols2_material=OFF \
