@@ -92,7 +92,8 @@ public:
 
     // Reads the stored authentication (moving a token left in the settings into the credential
     // store; a stored token that isUsableAccessToken refuses is ignored), the device ID (made and
-    // stored on first start) and the preferred base, and creates the HTTP client. Runs once; later calls wait for the first.
+    // stored on first start) and the preferred base, and creates the HTTP client. Runs once;
+    // later calls wait for the first.
     [[nodiscard]] QCoro::Task<> init();
     bool isInitialized() const { return m_network != nullptr; }
 

@@ -60,11 +60,11 @@ void Settings::storeText(const QString &key, const QString &value, Signal change
         Q_EMIT(this->*changed)();
 }
 
-void Settings::storeBoolean(const QString &key, bool value, Signal changed)
+void Settings::storeBoolean(const QString &key, bool value, bool fallback, Signal changed)
 {
-    const bool stored = m_store.contains(key);
-    const auto before = boolean(key, !value);
-    if (stored && before == value)
+    const auto before = boolean(key, fallback);
+    // Written also when it reads as `value` only by default: the choice is kept from now on.
+    if (m_store.contains(key) && before == value)
         return;
     m_store.setBoolean(key, value);
     if (before != value)
@@ -72,10 +72,16 @@ void Settings::storeBoolean(const QString &key, bool value, Signal changed)
 }
 
 bool Settings::killSwitch() const { return boolean(kKillSwitchKey, kKillSwitchDefault); }
-void Settings::setKillSwitch(bool value) { storeBoolean(kKillSwitchKey, value, &Settings::killSwitchChanged); }
+void Settings::setKillSwitch(bool value)
+{
+    storeBoolean(kKillSwitchKey, value, kKillSwitchDefault, &Settings::killSwitchChanged);
+}
 
 bool Settings::autoConnect() const { return boolean(kAutoConnectKey, kAutoConnectDefault); }
-void Settings::setAutoConnect(bool value) { storeBoolean(kAutoConnectKey, value, &Settings::autoConnectChanged); }
+void Settings::setAutoConnect(bool value)
+{
+    storeBoolean(kAutoConnectKey, value, kAutoConnectDefault, &Settings::autoConnectChanged);
+}
 
 QString Settings::selectedLocation() const { return text(kSelectedLocationKey); }
 void Settings::setSelectedLocation(const QString &id)
@@ -95,7 +101,7 @@ void Settings::setAppearance(const QString &choice)
 bool Settings::trayNoticeShown() const { return boolean(kTrayNoticeShownKey, false); }
 void Settings::setTrayNoticeShown(bool value)
 {
-    storeBoolean(kTrayNoticeShownKey, value, &Settings::trayNoticeShownChanged);
+    storeBoolean(kTrayNoticeShownKey, value, false, &Settings::trayNoticeShownChanged);
 }
 
 QString Settings::keptLocations() const { return text(kKeptLocationsKey); }
@@ -120,7 +126,7 @@ void Settings::setPinSetUp(bool value)
             Q_EMIT pinSetUpChanged();
         return;
     }
-    storeBoolean(kPinSetUpKey, true, &Settings::pinSetUpChanged);
+    storeBoolean(kPinSetUpKey, true, false, &Settings::pinSetUpChanged);
 }
 
 QString Settings::accountId() const { return text(kAccountIdKey); }
@@ -143,7 +149,10 @@ void Settings::setPreferredApiBase(const QString &base)
 }
 
 bool Settings::blockStood() const { return boolean(kBlockStoodKey, false); }
-void Settings::setBlockStood(bool value) { storeBoolean(kBlockStoodKey, value, &Settings::blockStoodChanged); }
+void Settings::setBlockStood(bool value)
+{
+    storeBoolean(kBlockStoodKey, value, false, &Settings::blockStoodChanged);
+}
 
 QString Settings::tunnelRoutes() const { return text(kTunnelRoutesKey); }
 void Settings::setTunnelRoutes(const QString &json)

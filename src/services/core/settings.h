@@ -127,7 +127,8 @@ private:
     bool boolean(const QString &key, bool fallback) const;
     // An empty text removes the key when `emptyRemoves`.
     void storeText(const QString &key, const QString &value, Signal changed, bool emptyRemoves = false);
-    void storeBoolean(const QString &key, bool value, Signal changed);
+    // `fallback` is what the key reads as while nothing (or another type) is stored.
+    void storeBoolean(const QString &key, bool value, bool fallback, Signal changed);
 
     mutable Preferences m_store;
 };
