@@ -6,6 +6,7 @@
 
 #include "services/core/settings.h"
 
+#include <QFile>
 #include <QMetaProperty>
 #include <QSettings>
 #include <QSignalSpy>
@@ -160,6 +161,19 @@ private Q_SLOTS:
         const QMap<QString, QString> expected{{QStringLiteral("dev/ice"), QStringLiteral("Laptop")},
                                               {QStringLiteral("d2"), QStringLiteral("Phone")}};
         QCOMPARE(Settings().deviceNames(), expected);
+    }
+
+    // The app's processes (the window, the command line) share the file: what one writes, the
+    // other's long-lived object reads at once.
+    void aValueWrittenByAnotherProcessIsReadAtOnce()
+    {
+        Settings settings;
+        QCOMPARE(settings.selectedLocation(), QString());
+        QFile file(store().fileName());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\nselectedServer=de-fra\n");
+        file.close();
+        QCOMPARE(settings.selectedLocation(), QStringLiteral("de-fra"));
     }
 
     // The device id is drawn once per installation: an empty one stored counts as drawn.

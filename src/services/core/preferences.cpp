@@ -15,13 +15,20 @@ Preferences::Preferences()
         qCDebug(lcApp).noquote() << QStringLiteral("Could not make %1 private to its owner").arg(m_settings.fileName());
 }
 
+void Preferences::refresh() const
+{
+    m_settings.sync();
+}
+
 bool Preferences::contains(const QString &key) const
 {
+    refresh();
     return m_settings.contains(escapeKey(key));
 }
 
 std::optional<QString> Preferences::text(const QString &key) const
 {
+    refresh();
     const auto value = m_settings.value(escapeKey(key));
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
@@ -30,6 +37,7 @@ std::optional<QString> Preferences::text(const QString &key) const
 
 std::optional<bool> Preferences::boolean(const QString &key) const
 {
+    refresh();
     const auto value = m_settings.value(escapeKey(key));
     if (!value.isValid())
         return std::nullopt;
@@ -66,6 +74,7 @@ void Preferences::remove(const QString &key)
 
 QStringList Preferences::keysWithPrefix(const QString &prefix) const
 {
+    refresh();
     QStringList keys;
     const auto stored = m_settings.childKeys();
     for (const auto &key : stored) {

@@ -5,6 +5,9 @@
 // Texts and booleans only. Keys may carry outside ids, so "/" and "\" in keys are escaped
 // (QSettings would read them as group separators). On Linux the file is readable by its owner
 // only (0600), also when it was found with wider rights.
+//
+// Every read first looks whether the file changed on disk (one stat when it did not), so a value
+// another process of the app wrote is seen at once, as with a store opened per read.
 
 #include <QSettings>
 #include <QString>
@@ -48,6 +51,9 @@ public:
     static QString unescapeKey(const QString &key);
 
 private:
+    // The file as it is now on disk.
+    void refresh() const;
+
     mutable QSettings m_settings;
 };
 
