@@ -95,6 +95,9 @@ module() {
     source_dir=$(unpack "$tarball")
     started=$SECONDS
     log "$name: configuring"
+    # From its options as they are now: a cache from an earlier try would keep the options this
+    # script no longer gives. What compiled then is kept, and rebuilt only where it changes.
+    rm -f "$work/build/$name/CMakeCache.txt"
     nice -n 19 cmake -S "$source_dir" -B "$work/build/$name" "${common[@]}" "$@" >"$work/build/$name.configure.log" 2>&1 || {
         tail -n 40 "$work/build/$name.configure.log" >&2
         echo "$name: configuring failed; the whole log is $work/build/$name.configure.log" >&2
