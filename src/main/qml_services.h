@@ -52,6 +52,15 @@ struct VPNServiceForeign : ServiceSingleton<VPNService>
     QML_SINGLETON
 };
 
+// The location catalogue, as VPNService.locations hands it to the views; QML makes none.
+struct ServerCatalogueForeign
+{
+    Q_GADGET
+    QML_FOREIGN(tavrine::ServerCatalogue)
+    QML_NAMED_ELEMENT(ServerCatalogue)
+    QML_UNCREATABLE("VPNService.locations is the one catalogue")
+};
+
 struct LanguageServiceForeign : ServiceSingleton<LanguageService>
 {
     Q_GADGET

@@ -94,12 +94,12 @@ Item {
             MapCard {
                 objectName: "mapCard"
                 width: parent.innerWidth
-                servers: VPNService.servers
+                locations: VPNService.locations
                 selectedId: VPNService.selectedServerId
                 hasSelection: tab.hasSelection
                 selectedName: tab.hasSelection ? VPNService.selectedServer.name : ""
                 // Only the selection changes; the tunnel is left as it is.
-                onServerTapped: (id) => VPNService.selectServerById(id)
+                onServerTapped: (id) => VPNService.chooseLocation(id, VPNService.Select)
             }
 
             LocationSelector {
@@ -108,7 +108,7 @@ Item {
                 hasSelection: tab.hasSelection
                 countryCode: tab.hasSelection ? VPNService.selectedServer.countryCode : ""
                 name: tab.hasSelection ? VPNService.selectedServer.name : ""
-                onClicked: picker.openWith(VPNService.servers, VPNService.selectedServerId, tabModel.connected)
+                onClicked: picker.openWith(tabModel.connected)
             }
 
             RaisedButton {
@@ -214,6 +214,7 @@ Item {
     LocationPicker {
         id: picker
         objectName: "locationPicker"
-        onChosen: (server) => tabModel.switchServer(server)
+        locations: VPNService.locations
+        onChosen: (id) => VPNService.chooseLocation(id, VPNService.Switch)
     }
 }

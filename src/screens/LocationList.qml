@@ -4,15 +4,15 @@ import QtQuick
 import Tavrine
 
 // The location picker's list: qsTr("ALL LOCATIONS") over a row per location, the selected one
-// marked. The row that Tab reaches is kept in view; a tapped row hands its location to
+// marked. The row that Tab reaches is kept in view; a tapped row hands its location id to
 // `chosen`.
 Flickable {
     id: list
 
-    property var servers: []
-    property string selectedId
+    // The location catalogue (VPNService.locations).
+    property ServerCatalogue locations: null
 
-    signal chosen(var server)
+    signal chosen(string id)
 
     clip: true
     contentHeight: rows.height
@@ -42,17 +42,17 @@ Flickable {
         }
 
         Repeater {
-            model: list.servers
+            model: list.locations
 
             PickerRow {
                 id: pickerRow
-                required property var modelData
-                objectName: "pickerRow_" + modelData.id
+                required property string serverId
+                required server
+                required selected
+                objectName: "pickerRow_" + serverId
                 width: rows.width
-                server: modelData
-                selected: list.selectedId.length > 0 && modelData.id === list.selectedId
                 onActiveFocusChanged: if (activeFocus) list.reveal(this)
-                onClicked: list.chosen(pickerRow.modelData)
+                onClicked: list.chosen(pickerRow.serverId)
             }
         }
     }

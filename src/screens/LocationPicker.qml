@@ -3,21 +3,19 @@ import QtQuick.Layouts
 import Tavrine
 
 // The Connect tab's location picker: a draggable sheet (opens at 0.6 of the window, drags
-// between 0.3 and 0.85) listing every location. It shows the controller as it was when it
-// opened: the list, the selected mark and the qsTr("WILL RECONNECT") badge do not follow later
-// changes. A row tap closes the sheet and hands the row's location to `chosen`.
+// between 0.3 and 0.85) listing every location of the catalogue, the selected one marked. The
+// qsTr("WILL RECONNECT") badge says what the connection was when it opened. A row tap closes
+// the sheet and hands the row's location id to `chosen`.
 BottomSheet {
     id: picker
 
-    property var servers: []
-    property string selectedId
+    // The location catalogue (VPNService.locations).
+    property ServerCatalogue locations: null
     property bool willReconnect: false
 
-    signal chosen(var server)
+    signal chosen(string id)
 
-    function openWith(currentServers, currentSelectedId, connected) {
-        servers = currentServers
-        selectedId = currentSelectedId
+    function openWith(connected) {
         willReconnect = connected
         open()
     }
@@ -76,11 +74,10 @@ BottomSheet {
             Layout.fillWidth: true
             Layout.fillHeight: true
             interactive: picker.atMaxHeight
-            servers: picker.servers
-            selectedId: picker.selectedId
-            onChosen: (server) => {
+            locations: picker.locations
+            onChosen: (id) => {
                 picker.close()
-                picker.chosen(server)
+                picker.chosen(id)
             }
         }
     }

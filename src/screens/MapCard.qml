@@ -8,7 +8,8 @@ import Tavrine
 Rectangle {
     id: card
 
-    property var servers: []
+    // The location catalogue (VPNService.locations).
+    property ServerCatalogue locations: null
     property string selectedId
     property string selectedName
     property bool hasSelection: false
@@ -70,7 +71,7 @@ Rectangle {
         height: 200
         bottomCornerRadius: Theme.radiusLarge
         dark: Theme.dark
-        servers: card.servers
+        locations: card.locations
         selectedId: card.selectedId
         onServerTapped: (id) => card.serverTapped(id)
         Accessible.role: Accessible.Graphic
@@ -82,7 +83,7 @@ Rectangle {
         // move between them, as in any group of radio buttons.
         Repeater {
             id: places
-            model: card.servers
+            model: card.locations
 
             function focusAt(index) {
                 const count = places.count
@@ -93,28 +94,30 @@ Rectangle {
 
             Item {
                 id: place
-                required property var modelData
+                required property string serverId
+                required property string name
+                required property real latitude
+                required property real longitude
                 required property int index
-                readonly property point centre: map.width > 0 ? map.pointOf(modelData.latitude, modelData.longitude)
-                                                                : Qt.point(0, 0)
-                readonly property bool selected: modelData.id === card.selectedId
+                readonly property point centre: map.width > 0 ? map.pointOf(latitude, longitude) : Qt.point(0, 0)
+                readonly property bool selected: serverId === card.selectedId
 
-                objectName: "mapLocation_" + modelData.id
+                objectName: "mapLocation_" + serverId
                 x: centre.x - width / 2
                 y: centre.y - height / 2
                 width: 24
                 height: 24
                 activeFocusOnTab: selected || (card.selectedId.length === 0 && index === 0)
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: modelData.name
+                Accessible.name: name
                 Accessible.description: qsTr("Makes this the exit location without connecting")
                 Accessible.checkable: true
                 Accessible.checked: selected
                 Accessible.focusable: true
-                Accessible.onPressAction: card.serverTapped(place.modelData.id)
-                Keys.onSpacePressed: card.serverTapped(place.modelData.id)
-                Keys.onReturnPressed: card.serverTapped(place.modelData.id)
-                Keys.onEnterPressed: card.serverTapped(place.modelData.id)
+                Accessible.onPressAction: card.serverTapped(place.serverId)
+                Keys.onSpacePressed: card.serverTapped(place.serverId)
+                Keys.onReturnPressed: card.serverTapped(place.serverId)
+                Keys.onEnterPressed: card.serverTapped(place.serverId)
                 Keys.onRightPressed: places.focusAt(place.index + 1)
                 Keys.onDownPressed: places.focusAt(place.index + 1)
                 Keys.onLeftPressed: places.focusAt(place.index - 1)

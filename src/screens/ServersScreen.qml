@@ -5,14 +5,11 @@ import Tavrine
 
 // Second tab: every location of the catalogue in its order, the selected one tinted and
 // checked. A tap selects; only while connected does it also reconnect (at once, without the
-// picker's pause). Rebuilt from VPNService whenever it notifies.
+// picker's pause).
 Item {
     id: screen
 
-    LocationsModel {
-        id: locations
-        vpnService: VPNService
-    }
+    readonly property ServerCatalogue locations: VPNService.locations
 
     PageScrollView {
         id: scroller
@@ -38,7 +35,7 @@ Item {
             Text {
                 objectName: "locationsCount"
                 bottomPadding: 8
-                text: qsTr("All %n locations available", "", locations.count)
+                text: qsTr("All %n locations available", "", screen.locations.count)
                 color: Theme.slate
                 font.family: Theme.sansFamily
                 font.pixelSize: 14
@@ -58,13 +55,14 @@ Item {
 
                     Repeater {
                         id: repeater
-                        model: locations
+                        model: screen.locations
 
                         Column {
                             id: entry
                             required property int index
                             required property var server
                             required property string serverId
+                            required property bool selected
 
                             width: rows.width
 
@@ -72,9 +70,8 @@ Item {
                                 objectName: "locationRow_" + entry.serverId
                                 width: parent.width
                                 server: entry.server
-                                selected: VPNService.selectedServerId.length > 0
-                                          && entry.serverId === VPNService.selectedServerId
-                                onClicked: locations.choose(entry.server)
+                                selected: entry.selected
+                                onClicked: VPNService.chooseLocation(entry.serverId, VPNService.SelectAndReconnect)
                             }
                             Rectangle {
                                 visible: entry.index < repeater.count - 1

@@ -2,9 +2,7 @@
 
 #include "platform/platform.h"
 #include "screens/connection_presentation.h"
-#include "services/core/detached_task.h"
 #include "services/language/service_messages.h"
-#include "services/logging/log_categories.h"
 
 #include <QCoreApplication>
 
@@ -182,13 +180,6 @@ void ConnectTabModel::liftBlock()
 {
     if (m_vpn && trafficBlocked())
         m_vpn->disconnectTunnel();
-}
-
-void ConnectTabModel::switchServer(const QVariant &server)
-{
-    if (!m_vpn || !server.canConvert<ServerConfig>())
-        return;
-    startDetached(m_vpn->switchServer(server.value<ServerConfig>()), lcTunnel, QStringLiteral("The location switch"));
 }
 
 } // namespace tavrine

@@ -94,8 +94,6 @@ public:
     // The action beside the blocked line: a disconnect, which calls off a restart in progress
     // and lifts the block.
     Q_INVOKABLE void liftBlock();
-    // A picker row: makes `server` (a ServerConfig) the selected location and (re)connects.
-    Q_INVOKABLE void switchServer(const QVariant &server);
 
 Q_SIGNALS:
     void changed();

@@ -1,5 +1,7 @@
 #include "widgets/world_map_item.h"
 
+#include "services/locations/server_catalogue.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,23 +16,22 @@ WorldMap::WorldMap(QQuickItem *parent)
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-QVariantList WorldMap::servers() const
+void WorldMap::setLocations(ServerCatalogue *locations)
 {
-    QVariantList list;
-    list.reserve(m_data.servers.size());
-    for (const auto &server : m_data.servers)
-        list.append(QVariant::fromValue(server));
-    return list;
+    if (locations == m_locations)
+        return;
+    if (m_locations)
+        disconnect(m_locations, nullptr, this, nullptr);
+    m_locations = locations;
+    if (m_locations)
+        connect(m_locations, &QAbstractItemModel::modelReset, this, &WorldMap::takeLocations);
+    takeLocations();
+    Q_EMIT locationsChanged();
 }
 
-void WorldMap::setServers(const QVariantList &servers)
+void WorldMap::takeLocations()
 {
-    QList<ServerConfig> converted;
-    converted.reserve(servers.size());
-    for (const auto &value : servers) {
-        if (value.canConvert<ServerConfig>())
-            converted.append(value.value<ServerConfig>());
-    }
+    auto converted = m_locations ? m_locations->servers() : QList<ServerConfig>();
     const auto sameIds = [](const QList<ServerConfig> &a, const QList<ServerConfig> &b) {
         if (a.size() != b.size())
             return false;
@@ -44,7 +45,6 @@ void WorldMap::setServers(const QVariantList &servers)
         return;
     // Kept for the next repaint and for taps; a new list alone does not redraw the map.
     m_data.servers = std::move(converted);
-    Q_EMIT serversChanged();
 }
 
 void WorldMap::setSelectedId(const QString &id)

@@ -1,27 +1,29 @@
 #pragma once
 
 // The dot world map for QML:
-//   WorldMap { servers: VPNService.servers; selectedId: VPNService.selectedServerId
-//              onServerTapped: (id) => VPNService.selectServerById(id) }
+//   WorldMap { locations: VPNService.locations; selectedId: VPNService.locations.selectedId
+//              onServerTapped: (id) => VPNService.chooseLocation(id, VPNService.Select) }
 // It repaints only when the selected id or its size changes; a new location list on its own
 // is taken for the next repaint but does not cause one.
 
 #include "widgets/world_map.h"
 
+#include <QPointer>
 #include <QQuickPaintedItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 
 namespace tavrine {
 
+class ServerCatalogue;
+
 class WorldMap : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
-    // ServerConfig values, in catalogue order.
-    Q_PROPERTY(QVariantList servers READ servers WRITE setServers NOTIFY serversChanged)
+    // The places drawn and tapped: the catalogue's locations, followed as its list changes.
+    Q_PROPERTY(tavrine::ServerCatalogue *locations READ locations WRITE setLocations NOTIFY locationsChanged)
     // The selected location's id; empty when nothing is selected.
     Q_PROPERTY(QString selectedId READ selectedId WRITE setSelectedId NOTIFY selectedIdChanged)
     // Rounds the two bottom corners, so the map fits the card that holds it.
@@ -33,8 +35,8 @@ class WorldMap : public QQuickPaintedItem
 public:
     explicit WorldMap(QQuickItem *parent = nullptr);
 
-    QVariantList servers() const;
-    void setServers(const QVariantList &servers);
+    ServerCatalogue *locations() const { return m_locations; }
+    void setLocations(ServerCatalogue *locations);
     QString selectedId() const { return m_data.selectedId.value_or(QString()); }
     void setSelectedId(const QString &id);
     qreal bottomCornerRadius() const { return m_bottomCornerRadius; }
@@ -52,7 +54,7 @@ public:
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:
-    void serversChanged();
+    void locationsChanged();
     void selectedIdChanged();
     void bottomCornerRadiusChanged();
     void darkChanged();
@@ -65,6 +67,10 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    // Takes the catalogue's list as it is now.
+    void takeLocations();
+
+    QPointer<ServerCatalogue> m_locations;
     MapData m_data;
     qreal m_bottomCornerRadius = 0.0;
     bool m_dark = false;

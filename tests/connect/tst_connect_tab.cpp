@@ -173,7 +173,7 @@ void ConnectTabTest::noSelectionReadsNoneSelected()
         import Tavrine
         Column {
             width: 380
-            MapCard { objectName: "emptyCard"; width: 380; servers: VPNService.servers; selectedId: ""; hasSelection: false }
+            MapCard { objectName: "emptyCard"; width: 380; locations: VPNService.locations; selectedId: ""; hasSelection: false }
             LocationSelector { objectName: "emptySelector"; width: 380; hasSelection: false }
         })",
                       QUrl(QStringLiteral("qrc:/test/EmptySelection.qml")));

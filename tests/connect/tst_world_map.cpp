@@ -3,6 +3,7 @@
 // Qt Quick item repaints only for a new selection or size.
 
 #include "test_environment.h"
+#include "test_settings.h"
 
 #include "services/locations/server_catalogue.h"
 #include "theme/app_theme.h"
@@ -117,22 +118,14 @@ int accentPixelsAround(const QImage &image, QPointF centre)
     return count;
 }
 
-// The built-in locations as the item takes them from QML.
-QVariantList builtInServerList()
-{
-    QVariantList servers;
-    for (const auto &server : builtInServers())
-        servers.append(QVariant::fromValue(server));
-    return servers;
-}
-
-// A map item at the card size in a window of its own, showing the built-in locations.
-WorldMap *cardSizedMap(QQuickWindow &window)
+// A map item at the card size in a window of its own, showing the locations of `catalogue`
+// (the built-in ones when it is new).
+WorldMap *cardSizedMap(QQuickWindow &window, ServerCatalogue &catalogue)
 {
     window.resize(400, 220);
     auto *map = new WorldMap(window.contentItem());
     map->setSize(QSizeF(kCardSize));
-    map->setServers(builtInServerList());
+    map->setLocations(&catalogue);
     return map;
 }
 
@@ -310,8 +303,8 @@ void WorldMapTest::tapPicksTheFirstLocationOfTheNearestSite()
 void WorldMapTest::itemRepaintsOnlyForSelectionOrSize()
 {
     QQuickWindow window;
-    auto *map = cardSizedMap(window);
-    const QVariantList servers = builtInServerList();
+    ServerCatalogue catalogue(test::settings());
+    auto *map = cardSizedMap(window, catalogue);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(map->paintCount() >= 1);
@@ -326,7 +319,7 @@ void WorldMapTest::itemRepaintsOnlyForSelectionOrSize()
     QCOMPARE(paintsAfter([] {}), 0);
     QCOMPARE(paintsAfter([&] { map->setSelectedId(QStringLiteral("jp-tokyo")); }), 1);
     QCOMPARE(paintsAfter([&] { map->setSelectedId(QStringLiteral("jp-tokyo")); }), 0);
-    QCOMPARE(paintsAfter([&] { map->setServers(servers.mid(0, 5)); }), 0);
+    QCOMPARE(paintsAfter([&] { catalogue.replaceWithFetched(builtInServers().mid(0, 5)); }), 0);
     QCOMPARE(paintsAfter([&] { map->setSelectedId(QString()); }), 1);
     QCOMPARE(paintsAfter([&] { map->setWidth(300); }), 1);
 }
@@ -334,7 +327,8 @@ void WorldMapTest::itemRepaintsOnlyForSelectionOrSize()
 void WorldMapTest::itemReportsTaps()
 {
     QQuickWindow window;
-    auto *map = cardSizedMap(window);
+    ServerCatalogue catalogue(test::settings());
+    auto *map = cardSizedMap(window, catalogue);
     map->setSelectedId(QStringLiteral("jp-tokyo"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

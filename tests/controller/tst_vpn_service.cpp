@@ -366,6 +366,49 @@ private Q_SLOTS:
         tavrine::test::waitFor(fixture.vpn->disconnect());
     }
 
+    // Where a location is chosen says what the tunnel does: the map only selects, the picker
+    // (and the command line) switch, the Locations tab reconnects only a tunnel that is up.
+    void chooseLocationFollowsWhereTheChoiceWasMade_data()
+    {
+        QTest::addColumn<tavrine::VPNService::LocationChoice>("how");
+        QTest::addColumn<bool>("connectedBefore");
+        QTest::addColumn<int>("runsAfter");
+        QTest::addColumn<VPNState>("stateAfter");
+        using Choice = tavrine::VPNService::LocationChoice;
+        QTest::addRow("map, connected") << Choice::Select << true << 1 << VPNState::connected;
+        QTest::addRow("map, disconnected") << Choice::Select << false << 0 << VPNState::disconnected;
+        QTest::addRow("picker, connected") << Choice::Switch << true << 2 << VPNState::connected;
+        QTest::addRow("picker, disconnected") << Choice::Switch << false << 1 << VPNState::connected;
+        QTest::addRow("Locations tab, connected") << Choice::SelectAndReconnect << true << 2 << VPNState::connected;
+        QTest::addRow("Locations tab, disconnected") << Choice::SelectAndReconnect << false << 0 << VPNState::disconnected;
+    }
+
+    void chooseLocationFollowsWhereTheChoiceWasMade()
+    {
+        QFETCH(tavrine::VPNService::LocationChoice, how);
+        QFETCH(bool, connectedBefore);
+        QFETCH(int, runsAfter);
+        QFETCH(VPNState, stateAfter);
+        ControllerFixture fixture(true);
+        if (connectedBefore)
+            tavrine::test::waitFor(fixture.vpn->connect());
+        const auto chosen = fixture.vpn->servers().at(4).id;
+
+        QVERIFY(!fixture.vpn->chooseLocation(QStringLiteral("atlantis"), how));
+        QCOMPARE(fixture.vpn->selectedServerId(), fixture.vpn->servers().first().id);
+        QVERIFY(fixture.vpn->chooseLocation(chosen, how));
+        QCOMPARE(fixture.vpn->selectedServerId(), chosen);
+        QCOMPARE(tavrine::Preferences().text(QStringLiteral("selectedServer")), std::optional<QString>(chosen));
+        QTRY_COMPARE(clientRuns(m_log), runsAfter);
+        QTRY_COMPARE(fixture.vpn->state(), stateAfter);
+        QTRY_VERIFY(!fixture.vpn->isBusy());
+        // A tunnel made again runs for the chosen location; one left alone where it was.
+        const bool madeAgain = runsAfter > (connectedBefore ? 1 : 0);
+        if (stateAfter == VPNState::connected)
+            QCOMPARE(fixture.vpn->tunnel()->location(), madeAgain ? chosen : fixture.vpn->servers().first().id);
+        tavrine::test::waitFor(fixture.vpn->disconnect());
+    }
+
     void catalogueFetchRules()
     {
         ControllerFixture fixture(false);

@@ -288,15 +288,6 @@ QCoro::Task<> VPNService::autoConnectAfterDelay()
 
 // ---- catalogue ----
 
-QVariantList VPNService::serverList() const
-{
-    QVariantList list;
-    list.reserve(servers().size());
-    for (const auto &server : servers())
-        list.append(QVariant::fromValue(server));
-    return list;
-}
-
 QVariant VPNService::selectedServerValue() const
 {
     return selectedServer() ? QVariant::fromValue(*selectedServer()) : QVariant();
@@ -334,16 +325,36 @@ void VPNService::selectServer(const ServerConfig &server)
     Q_EMIT locationsChanged();
 }
 
-void VPNService::selectServerById(const QString &id)
+bool VPNService::chooseLocation(const QString &id, LocationChoice how)
 {
-    if (auto server = m_catalogue.byId(id))
+    const auto server = m_catalogue.byId(id);
+    if (!server)
+        return false;
+    switch (how) {
+    case LocationChoice::Select:
         selectServer(*server);
+        break;
+    case LocationChoice::Switch:
+        startDetached(switchServer(*server), lcTunnel, QStringLiteral("The location switch"));
+        break;
+    case LocationChoice::SelectAndReconnect: {
+        const bool wasConnected = state() == VPNState::connected;
+        selectServer(*server);
+        if (wasConnected)
+            startDetached(reconnect(), lcTunnel, QStringLiteral("Reconnecting on the new location"));
+        break;
+    }
+    }
+    return true;
 }
 
-void VPNService::switchServerById(const QString &id)
+QCoro::Task<> VPNService::reconnect()
 {
-    if (auto server = m_catalogue.byId(id))
-        startDetached(switchServer(*server), lcTunnel, QStringLiteral("The location switch"));
+    QPointer self(this);
+    co_await disconnect();
+    if (!self)
+        co_return;
+    co_await connect();
 }
 
 // ---- lifetime ----

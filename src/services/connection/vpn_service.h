@@ -42,7 +42,8 @@ class VPNService : public QObject
     Q_OBJECT
     Q_PROPERTY(tavrine::VPNState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList servers READ serverList NOTIFY locationsChanged)
+    // The location catalogue, as the list model every view of it shows.
+    Q_PROPERTY(tavrine::ServerCatalogue *locations READ locations CONSTANT)
     Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY locationsChanged)
     Q_PROPERTY(QString selectedServerId READ selectedServerId NOTIFY locationsChanged)
     Q_PROPERTY(tavrine::ConnectionStats stats READ stats NOTIFY statsChanged)
@@ -61,6 +62,20 @@ class VPNService : public QObject
     Q_PROPERTY(QString unreachableReason READ unreachableReason NOTIFY stateChanged)
 
 public:
+    // What choosing a location does besides selecting it; each place that offers a choice
+    // says which it means, and chooseLocation() applies it.
+    enum class LocationChoice {
+        // Only the selection changes; the tunnel is left as it is (the map).
+        Select,
+        // The tunnel comes up there: reconnected after a pause when up or on its way, connected
+        // when down (the Connect tab's picker, `tavrine connect <location>`).
+        Switch,
+        // Reconnected there at once only when it is up; a tunnel down or on its way is left
+        // alone (the Locations tab).
+        SelectAndReconnect,
+    };
+    Q_ENUM(LocationChoice)
+
     // `settings` keeps the chosen location, the backend's last list and auto-connect.
     VPNService(TunnelControl *tunnel, Settings *settings, QObject *parent = nullptr, VpnTiming timing = {});
     ~VPNService() override;
@@ -69,6 +84,7 @@ public:
     std::optional<QString> errorMessage() const;
     QString errorMessageText() const { return errorMessage().value_or(QString()); }
     const QList<ServerConfig> &servers() const { return m_catalogue.servers(); }
+    ServerCatalogue *locations() { return &m_catalogue; }
     const std::optional<ServerConfig> &selectedServer() const { return m_catalogue.selected(); }
     QString selectedServerId() const { return selectedServer() ? selectedServer()->id : QString(); }
     ConnectionStats stats() const;
@@ -105,6 +121,10 @@ public:
     void selectServer(const ServerConfig &server);
     // Makes a location the selected one, stores it, and (re)connects there.
     [[nodiscard]] QCoro::Task<> switchServer(ServerConfig server);
+    // Every choice of a location goes through here: the catalogue's location `id` becomes the
+    // selected one, and the tunnel follows as `how` says, started without waiting. False for an
+    // id the catalogue does not hold (nothing changes then).
+    Q_INVOKABLE bool chooseLocation(const QString &id, tavrine::VPNService::LocationChoice how);
 
     void setKillSwitch(bool value);
     void setAutoConnect(bool value);
@@ -116,8 +136,6 @@ public:
     Q_INVOKABLE void connectTunnel();
     Q_INVOKABLE void disconnectTunnel();
     Q_INVOKABLE void clearErrorMessage() { clearError(); }
-    Q_INVOKABLE void selectServerById(const QString &id);
-    Q_INVOKABLE void switchServerById(const QString &id);
     Q_INVOKABLE void changeKillSwitch(bool value) { setKillSwitch(value); }
     Q_INVOKABLE void changeAutoConnect(bool value) { setAutoConnect(value); }
 
@@ -139,7 +157,6 @@ Q_SIGNALS:
     void settled();
 
 private:
-    QVariantList serverList() const;
     QVariant selectedServerValue() const;
     void refuse(const QString &message);
     void requestDone();
@@ -147,6 +164,7 @@ private:
 
     [[nodiscard]] QCoro::Task<> fetchServersFromBackend();
     [[nodiscard]] QCoro::Task<> autoConnectAfterDelay();
+    [[nodiscard]] QCoro::Task<> reconnect();
 
     VpnTiming m_timing;
     QPointer<TunnelControl> m_tunnel;

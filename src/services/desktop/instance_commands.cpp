@@ -129,7 +129,7 @@ QCoro::Task<QJsonObject> InstanceCommands::connectTo(QString locationId)
     // The controller's operations aim at where the tunnel should end up: a switch during a
     // connect or a disconnect ends on the new location, a connect during a disconnect ends up.
     if (switching)
-        m_vpn->switchServerById(locationId);
+        m_vpn->chooseLocation(locationId, VPNService::LocationChoice::Switch);
     else
         m_vpn->connectTunnel();
     const auto outcome = co_await waitUntilSettled();

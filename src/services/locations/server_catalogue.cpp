@@ -103,11 +103,97 @@ std::optional<ServerConfig> serverFromJson(const nlohmann::json &json)
 
 } // namespace
 
-ServerCatalogue::ServerCatalogue(Settings *settings)
-    : m_settings(settings)
+ServerCatalogue::ServerCatalogue(Settings *settings, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_settings(settings)
     , m_servers(builtInServers())
 {
     selectFirstIfNone();
+}
+
+int ServerCatalogue::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_servers.size());
+}
+
+QVariant ServerCatalogue::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_servers.size())
+        return {};
+    const auto &server = m_servers.at(index.row());
+    switch (role) {
+    case ServerRole:
+        return QVariant::fromValue(server);
+    case ServerIdRole:
+        return server.id;
+    case NameRole:
+        return server.name;
+    case CountryCodeRole:
+        return server.countryCode;
+    case LatitudeRole:
+        return server.latitude;
+    case LongitudeRole:
+        return server.longitude;
+    case SelectedRole:
+        return m_selected && m_selected->id == server.id;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ServerCatalogue::roleNames() const
+{
+    return {{ServerRole, "server"},       {ServerIdRole, "serverId"},   {NameRole, "name"},
+            {CountryCodeRole, "countryCode"}, {LatitudeRole, "latitude"}, {LongitudeRole, "longitude"},
+            {SelectedRole, "selected"}};
+}
+
+void ServerCatalogue::setServers(QList<ServerConfig> servers)
+{
+    const auto sameRows = [](const QList<ServerConfig> &a, const QList<ServerConfig> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].countryCode != b[i].countryCode
+                || a[i].latitude != b[i].latitude || a[i].longitude != b[i].longitude)
+                return false;
+        }
+        return true;
+    };
+    if (sameRows(servers, m_servers)) {
+        m_servers = std::move(servers); // what no row shows (the peer) is still the newest
+        return;
+    }
+    const bool countChanges = servers.size() != m_servers.size();
+    beginResetModel();
+    m_servers = std::move(servers);
+    endResetModel();
+    if (countChanges)
+        Q_EMIT countChanged();
+}
+
+void ServerCatalogue::setSelected(std::optional<ServerConfig> server)
+{
+    const auto before = selectedId();
+    m_selected = std::move(server);
+    if (selectedId() == before)
+        return;
+    for (const auto row : {rowOf(before), rowOf(selectedId())}) {
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
+    }
+    Q_EMIT selectedChanged();
+}
+
+int ServerCatalogue::rowOf(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < m_servers.size(); ++i) {
+        if (m_servers[i].id == id)
+            return int(i);
+    }
+    return -1;
 }
 
 std::optional<ServerConfig> ServerCatalogue::byId(const QString &id) const
@@ -125,26 +211,26 @@ void ServerCatalogue::restoreStoredChoice()
     if (stored.isEmpty())
         return;
     if (auto server = byId(stored))
-        m_selected = server;
+        setSelected(server);
 }
 
 void ServerCatalogue::select(const ServerConfig &server)
 {
-    m_selected = server;
+    setSelected(server);
     m_settings->setSelectedLocation(server.id);
 }
 
 void ServerCatalogue::selectFirstIfNone()
 {
     if (!m_selected && !m_servers.isEmpty())
-        m_selected = m_servers.first();
+        setSelected(m_servers.first());
 }
 
 void ServerCatalogue::replaceWithFetched(QList<ServerConfig> servers)
 {
     if (servers.isEmpty())
         return;
-    m_servers = std::move(servers);
+    setServers(std::move(servers));
     m_fetched = true;
     auto kept = nlohmann::ordered_json::array();
     for (const auto &server : std::as_const(m_servers))
@@ -152,9 +238,9 @@ void ServerCatalogue::replaceWithFetched(QList<ServerConfig> servers)
     m_settings->setKeptLocations(QString::fromStdString(kept.dump()));
     const auto stored = m_settings->selectedLocation();
     if (stored.isEmpty())
-        m_selected = m_servers.first();
+        setSelected(m_servers.first());
     else if (auto server = byId(stored))
-        m_selected = server;
+        setSelected(server);
 }
 
 bool ServerCatalogue::restoreKeptList()
@@ -172,10 +258,11 @@ bool ServerCatalogue::restoreKeptList()
     }
     if (servers.isEmpty())
         return false;
-    m_servers = std::move(servers);
-    m_selected.reset();
-    restoreStoredChoice();
-    selectFirstIfNone();
+    setServers(std::move(servers));
+    // The stored choice, else the first: a selection from the built-in list is not kept.
+    const auto stored = m_settings->selectedLocation();
+    auto chosen = stored.isEmpty() ? std::nullopt : byId(stored);
+    setSelected(chosen ? chosen : std::optional<ServerConfig>(m_servers.first()));
     return true;
 }
 
