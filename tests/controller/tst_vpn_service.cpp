@@ -353,7 +353,10 @@ private Q_SLOTS:
                 measuredPauseMs = pause.elapsed();
         });
         tavrine::test::waitFor(fixture.vpn->switchServer(fixture.vpn->servers().at(1)));
-        QVERIFY2(measuredPauseMs >= 475, qPrintable(QString::number(measuredPauseMs)));
+        // The 500 ms pause runs on a coarse timer, which may fire up to 5 % early, read here in
+        // whole milliseconds.
+        constexpr qint64 kShortestPauseMs = 500 * 95 / 100 - 1;
+        QVERIFY2(measuredPauseMs >= kShortestPauseMs, qPrintable(QString::number(measuredPauseMs)));
         tavrine::test::waitFor(fixture.vpn->disconnect());
     }
 
