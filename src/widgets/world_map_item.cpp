@@ -31,20 +31,9 @@ void WorldMap::setLocations(ServerCatalogue *locations)
 
 void WorldMap::takeLocations()
 {
-    auto converted = m_locations ? m_locations->servers() : QList<ServerConfig>();
-    const auto sameIds = [](const QList<ServerConfig> &a, const QList<ServerConfig> &b) {
-        if (a.size() != b.size())
-            return false;
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            if (a[i].id != b[i].id || a[i].latitude != b[i].latitude || a[i].longitude != b[i].longitude)
-                return false;
-        }
-        return true;
-    };
-    if (sameIds(converted, m_data.servers))
-        return;
-    // Kept for the next repaint and for taps; a new list alone does not redraw the map.
-    m_data.servers = std::move(converted);
+    // Kept for the next repaint and for taps; a new list alone does not redraw the map. (The
+    // catalogue resets only when what its rows show changed, so this runs seldom.)
+    m_data.servers = m_locations ? m_locations->servers() : QList<ServerConfig>();
 }
 
 void WorldMap::setSelectedId(const QString &id)
