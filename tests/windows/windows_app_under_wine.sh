@@ -105,10 +105,11 @@ has_window() { [ -n "$(window_of "$1")" ]; }
 # Real pointer and key events (XTEST): keys go to the window under the pointer, as there is no
 # window manager to give focus.
 click() { xdotool mousemove --window "$1" $2 click 1; }
-# type_into <window> <text>: with no window manager, Wine takes keys only into a window that
-# was given the input focus.
+# type_into <window> <text> [replacing]: with no window manager, Wine takes keys only into a
+# window that was given the input focus. "replacing" selects what the field holds first.
 type_into() {
     xdotool windowfocus "$1"
+    [ "${3:-}" != replacing ] || xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 100 "$2"
 }
 settle() { sleep "$kSettleSeconds"; }
@@ -197,15 +198,41 @@ shot "$windows_window" wine-connect-failed
 check "tavrine.exe still runs after the failed connect" kill -0 "$windows_pid"
 
 # --- the same account on Linux, then both Settings tabs ------------------------------------------
+logins() { grep -c ' POST /api/accounts/login ' "$session_dir/sandbox.log" 2>/dev/null || true; }
+# The sandbox writes its state before it answers, and logs the request once it has answered.
+login_answered() { [ "$(logins)" -gt "$logins_before" ]; }
+signed_in_from_linux() { grep -q '"platform": "linux"' "$state" 2>/dev/null; }
+# fill_in_login <attempt>: the account ID and the PIN typed into the login fields (anything in
+# them first selected, so that it is replaced), a picture taken, the form sent.
+fill_in_login() {
+    click "$linux_window" "$kAccountIdField"
+    type_into "$linux_window" "$account" replacing
+    click "$linux_window" "$kPinField"
+    type_into "$linux_window" "$kPin" replacing
+    shot "$linux_window" "linux-login-typed-$1"
+    click "$linux_window" "$kSubmitButton"
+}
 click "$linux_window" "$kHaveAccountLink"
 settle
-click "$linux_window" "$kAccountIdField"
-type_into "$linux_window" "$account"
-click "$linux_window" "$kPinField"
-type_into "$linux_window" "$kPin"
-click "$linux_window" "$kSubmitButton"
-wait_until "$kSignInSeconds" test "$(grep -o '"platform": "linux"' "$state" | wc -l)" -ge 1 ||
+logins_before=$(logins)
+fill_in_login 1
+# Keys typed through an X server without a window manager, on a machine busy with other
+# tests, have been seen not to arrive whole (the form was never sent, or sent with a wrong
+# account). Once, the fields are typed again; that is said, with the sandbox's answer.
+wait_until "$kSignInSeconds" login_answered || true
+if ! signed_in_from_linux; then
+    echo "note  no sign-in from the Linux build after the first typing; the sandbox answered:"
+    { grep ' POST /api/accounts/login ' "$session_dir/sandbox.log" || true; } | tail -n +"$((logins_before + 1))" | sed 's/^/      /'
+    # The form shows the sandbox's answer and gives a field the focus; typed again once it has.
+    settle
+    logins_before=$(logins)
+    fill_in_login 2
+fi
+if ! wait_until "$kSignInSeconds" signed_in_from_linux; then
     fail "the Linux build could not sign in to the account"
+    { grep ' POST /api/accounts/' "$session_dir/sandbox.log" || true; } | sed 's/^/      sandbox: /'
+    tail -n 20 "$session_dir/linux-app.log" | sed 's/^/      linux app: /'
+fi
 sleep "$kNoticeSeconds"
 for pid_window in "$windows_window" "$linux_window"; do
     click "$pid_window" "$kSettingsTab"
