@@ -431,6 +431,14 @@ Exit-Codes eines Befehls:
         <source>Connection lost. Traffic is not being blocked.</source>
         <translation>Verbindung verloren. Der Datenverkehr wird nicht gesperrt.</translation>
     </message>
+    <message>
+        <source>The Tavrine VPN service is not running, so nothing can connect. Start the “Tavrine VPN” service in Services, or install Tavrine VPN again.</source>
+        <translation>Der Dienst von Tavrine VPN läuft nicht, daher kann keine Verbindung hergestellt werden. Starten Sie den Dienst „Tavrine VPN“ unter „Dienste“ oder installieren Sie Tavrine VPN erneut.</translation>
+    </message>
+    <message>
+        <source>The service did not answer in time.</source>
+        <translation>Der Dienst hat nicht rechtzeitig geantwortet.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionState</name>

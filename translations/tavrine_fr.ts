@@ -431,6 +431,14 @@ Codes de sortie d’une commande&#xa0;:
         <source>Connection lost. Traffic is not being blocked.</source>
         <translation>Connexion perdue. Le trafic n’est pas bloqué.</translation>
     </message>
+    <message>
+        <source>The Tavrine VPN service is not running, so nothing can connect. Start the “Tavrine VPN” service in Services, or install Tavrine VPN again.</source>
+        <translation>Le service Tavrine VPN n’est pas lancé&#xa0;; aucune connexion n’est donc possible. Démarrez le service «&#xa0;Tavrine VPN&#xa0;» dans Services ou réinstallez Tavrine VPN.</translation>
+    </message>
+    <message>
+        <source>The service did not answer in time.</source>
+        <translation>Le service n’a pas répondu à temps.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionState</name>

@@ -127,12 +127,14 @@ int main(int argc, char *argv[])
         qCCritical(tavrine::lcService) << "no system bus:" << bus.lastError().message();
         return 1;
     }
-    tavrine::ServiceObject object(&controller, bus);
-    object.setBeforeConnect([&client](uint callerUid) {
+    tavrine::PolkitAuthority authority(bus);
+    tavrine::ServiceRequests requests(&controller, &authority);
+    requests.setBeforeConnect([&client](const tavrine::ServiceCaller &caller) {
         // A desktop user's identity from before the service; root has none of its own to bring.
-        if (callerUid != 0 && !client.hasIdentity())
-            tavrine::takeOverIdentity(callerUid, client.configPath());
+        if (caller.unixUser && *caller.unixUser != 0 && !client.hasIdentity())
+            tavrine::takeOverIdentity(*caller.unixUser, client.configPath());
     });
+    tavrine::ServiceObject object(&requests, bus);
     if (!object.publish())
         return 1;
 

@@ -87,13 +87,13 @@ void PolkitAuthority::registerTypes()
     qDBusRegisterMetaType<QMap<QString, QString>>();
 }
 
-QCoro::Task<Authorization> PolkitAuthority::check(QString callerBusName, QString actionId, bool mayPrompt)
+QCoro::Task<Authorization> PolkitAuthority::check(ServiceCaller caller, QString actionId, bool mayPrompt)
 {
     auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.PolicyKit1"),
                                                QStringLiteral("/org/freedesktop/PolicyKit1/Authority"),
                                                QStringLiteral("org.freedesktop.PolicyKit1.Authority"),
                                                QStringLiteral("CheckAuthorization"));
-    const PolkitSubject subject{QStringLiteral("system-bus-name"), {{QStringLiteral("name"), callerBusName}}};
+    const PolkitSubject subject{QStringLiteral("system-bus-name"), {{QStringLiteral("name"), caller.name}}};
     call << QVariant::fromValue(subject) << actionId << QVariant::fromValue(QMap<QString, QString>())
          << quint32(mayPrompt ? kAllowUserInteraction : 0) << QString();
     const auto timeout = mayPrompt ? kPromptTimeout : kAnswerTimeout;

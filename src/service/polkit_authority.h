@@ -4,26 +4,19 @@
 // name may do an action. The subject is always the caller's unique bus name, never a process
 // id, which another process could take over between the check and the call.
 
-#include <QCoro/QCoroTask>
+#include "service/requests/caller_authority.h"
+
 #include <QDBusConnection>
-#include <QString>
 
 namespace tavrine {
 
-struct Authorization
-{
-    bool authorized = false;
-    QString reason; // why not, in words; empty when authorized
-};
-
-class PolkitAuthority
+class PolkitAuthority : public CallerAuthority
 {
 public:
     explicit PolkitAuthority(QDBusConnection bus);
 
-    // `mayPrompt`: polkit may ask the user to authenticate (an agent shows a dialog), so the
-    // answer may take as long as the user does.
-    [[nodiscard]] QCoro::Task<Authorization> check(QString callerBusName, QString actionId, bool mayPrompt);
+    // The caller's name is its unique bus name. With `mayPrompt`, an agent shows a dialog.
+    [[nodiscard]] QCoro::Task<Authorization> check(ServiceCaller caller, QString actionId, bool mayPrompt) override;
 
     static void registerTypes();
 

@@ -1,27 +1,24 @@
 #pragma once
 
-// The system service's one object on the bus (app.tavrine.Service1.xml): the connection
-// controller's state as properties, its operations as methods. Every method first identifies
-// the caller (a caller the bus cannot name a user for is refused) and asks polkit whether that
-// caller may do it; only then does the controller act, and the reply comes once it has settled.
-// Each property change goes out as PropertiesChanged.
+// The system service's one object on the bus (app.tavrine.Service1.xml): the service's
+// requests (requests/service_requests.h) as properties and methods. Every method first
+// identifies the caller (a caller the bus cannot name a user for is refused); the requests ask
+// polkit, with the caller's bus name, whether it may; the reply comes once the controller has
+// settled. Each property change goes out as PropertiesChanged.
 
-#include "service/polkit_authority.h"
 #include "service/protocol/service_protocol.h"
+#include "service/requests/service_requests.h"
 
 #include <QCoro/QCoroTask>
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
-#include <functional>
-
 
 namespace tavrine {
-
-class ConnectionController;
 
 class ServiceObject : public QObject, protected QDBusContext
 {
@@ -40,25 +37,22 @@ class ServiceObject : public QObject, protected QDBusContext
     Q_PROPERTY(bool Busy READ busy)
 
 public:
-    ServiceObject(ConnectionController *controller, QDBusConnection bus, QObject *parent = nullptr);
-
-    // Runs before a connect that a caller of this user id was allowed, before the tunnel starts.
-    void setBeforeConnect(std::function<void(uint callerUid)> beforeConnect) { m_beforeConnect = std::move(beforeConnect); }
+    ServiceObject(ServiceRequests *requests, QDBusConnection bus, QObject *parent = nullptr);
 
     // Registers the object and takes the bus name. False (with the reason logged) when either fails.
     bool publish();
 
     uint version() const { return service_protocol::kVersion; }
-    QString state() const;
-    QString error() const;
-    QString location() const;
-    ServiceStatistics statistics() const;
-    bool killSwitch() const;
-    bool blocking() const;
-    bool canBlock() const;
-    QString killSwitchSubtitle() const;
-    QStringList dnsServers() const;
-    bool busy() const;
+    QString state() const { return m_requests->state(); }
+    QString error() const { return m_requests->error(); }
+    QString location() const { return m_requests->location(); }
+    ServiceStatistics statistics() const { return m_requests->statistics(); }
+    bool killSwitch() const { return m_requests->killSwitch(); }
+    bool blocking() const { return m_requests->blocking(); }
+    bool canBlock() const { return m_requests->canBlock(); }
+    QString killSwitchSubtitle() const { return m_requests->killSwitchSubtitle(); }
+    QStringList dnsServers() const { return m_requests->dnsServers(); }
+    bool busy() const { return m_requests->busy(); }
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Connect(const QString &location);
@@ -75,18 +69,14 @@ Q_SIGNALS:
     Q_SCRIPTABLE void Settled();
 
 private:
-    enum class Request { connect, switchTo, disconnect, killSwitchOn, killSwitchOff, clearError, readClientLog };
-
-    // Takes the call over (the reply comes later) and carries it out once it is allowed.
-    void accept(Request request, QString location = {});
-    [[nodiscard]] QCoro::Task<> carryOut(QDBusMessage call, Request request, QString location);
-    QString actionFor(Request request) const;
+    // Takes the call over (the reply comes later) and carries it out once the caller is known;
+    // without a request, the call reads the client's log.
+    void accept(std::optional<ServiceRequest> request, QString location = {});
+    [[nodiscard]] QCoro::Task<> carryOut(QDBusMessage call, std::optional<ServiceRequest> request, QString location);
     void announce(const QStringList &properties);
 
-    QPointer<ConnectionController> m_controller;
+    QPointer<ServiceRequests> m_requests;
     QDBusConnection m_bus;
-    PolkitAuthority m_authority;
-    std::function<void(uint callerUid)> m_beforeConnect;
 };
 
 } // namespace tavrine

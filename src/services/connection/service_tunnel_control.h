@@ -1,90 +1,42 @@
 #pragma once
 
-// The tunnel's controller in the privileged system service (src/service/), reached over the
-// system bus (app.tavrine.Service1.xml). The service's properties are mirrored here and kept up
-// to date by its PropertiesChanged signals; a service that goes away (or was never started)
-// makes this unreachable, with words that say what to do, and it is found again when it comes
-// back. A call the service refuses (polkit said no) becomes this side's message.
+// The service's controller reached over the system bus (app.tavrine.Service1.xml): its
+// PropertiesChanged, TunnelLost and Settled signals keep the mirror up to date, and the bus
+// tells when the service comes and goes.
 
-#include "services/connection/tunnel_control.h"
-#include "service/protocol/service_protocol.h"
+#include "services/connection/remote_tunnel_control.h"
 
 #include <QDBusConnection>
-#include <QTimer>
-#include <QVariantMap>
 
-#include <chrono>
 #include <memory>
 
 class QDBusServiceWatcher;
 
 namespace tavrine {
 
-class ServiceTunnelControl : public TunnelControl
+class ServiceTunnelControl : public RemoteTunnelControl
 {
     Q_OBJECT
 
 public:
-    // How long a call may take: a connect waits for registration, the client's start-up grace
-    // and a location switch's pause.
-    static constexpr std::chrono::seconds kCallTimeout{120};
-    // The duration counts here, to the second, between the service's reports.
-    static constexpr std::chrono::milliseconds kDisplayTick{1000};
-
     explicit ServiceTunnelControl(QDBusConnection bus, QObject *parent = nullptr);
     ~ServiceTunnelControl() override;
-
-    bool reachable() const override { return m_reachable; }
-    QString unreachableReason() const override;
-    VPNState state() const override { return m_state; }
-    QString errorMessage() const override;
-    QString location() const override { return m_location; }
-    ConnectionStats stats() const override;
-    std::optional<QDateTime> connectedAt() const override;
-    bool killSwitch() const override { return m_killSwitch; }
-    bool blocking() const override { return m_blocking; }
-    bool canBlock() const override { return m_canBlock; }
-    QString killSwitchSubtitle() const override { return m_killSwitchSubtitle; }
-    QStringList dnsServers() const override { return m_dnsServers; }
-    bool isBusy() const override { return m_busy; }
-
-    [[nodiscard]] QCoro::Task<> connect(QString location) override;
-    [[nodiscard]] QCoro::Task<> switchTo(QString location) override;
-    [[nodiscard]] QCoro::Task<> disconnect() override;
-    void setKillSwitch(bool value) override;
-    void clearError() override;
-    [[nodiscard]] QCoro::Task<QString> clientLog() override;
 
     // Reads every property afresh; the answer arrives later. Done by itself when the service
     // appears.
     void refresh();
+
+protected:
+    QString unreachableText() const override;
+    [[nodiscard]] QCoro::Task<CallAnswer> invoke(QString method, QVariantList arguments) override;
 
 private Q_SLOTS:
     void propertiesChanged(const QString &interfaceName, const QVariantMap &changed, const QStringList &invalidated);
     void tunnelLostText(const QString &outcome);
 
 private:
-    void apply(const QVariantMap &properties);
-    void setReachable(bool reachable);
-    void setCallError(QString message);
-    // Carries out one call and keeps what a refusal or failure says.
-    [[nodiscard]] QCoro::Task<> call(QString method, QVariantList arguments);
-
     QDBusConnection m_bus;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
-    bool m_reachable = false;
-    VPNState m_state = VPNState::disconnected;
-    QString m_error;
-    QString m_callError;
-    QString m_location;
-    ServiceStatistics m_statistics;
-    bool m_killSwitch = true;
-    bool m_blocking = false;
-    bool m_canBlock = false;
-    QString m_killSwitchSubtitle;
-    QStringList m_dnsServers;
-    bool m_busy = false;
-    QTimer m_displayTick;
 };
 
 } // namespace tavrine

@@ -62,13 +62,19 @@ constexpr std::array kListedMessages{
                                                     "%1 leaves through %2, not through the tunnel.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "traffic to %1 has no route into the tunnel")},
 
-    // The system service that runs the controller: the app finding it missing
-    // (service_tunnel_control.cpp), its refusals to a caller (service_object.cpp) and the reasons
-    // the system's authority gives (polkit_authority.cpp).
+    // The system service that runs the controller: the app finding it missing or silent
+    // (service_tunnel_control.cpp, pipe_tunnel_control.cpp), its refusals to a caller
+    // (service_requests.cpp, service_object.cpp, pipe_endpoint.cpp) and the reasons the system's
+    // authority gives (polkit_authority.cpp).
     Message{"ConnectionMessages",
             QT_TRANSLATE_NOOP("ConnectionMessages",
                               "The Tavrine VPN service is not running, so nothing can connect. Start it with "
                               "“sudo systemctl start tavrine”, or install Tavrine VPN again.")},
+    Message{"ConnectionMessages",
+            QT_TRANSLATE_NOOP("ConnectionMessages",
+                              "The Tavrine VPN service is not running, so nothing can connect. Start the "
+                              "“Tavrine VPN” service in Services, or install Tavrine VPN again.")},
+    Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "The service did not answer in time.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "The caller could not be identified.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "Not allowed: %1.")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "The service is stopping.")},
