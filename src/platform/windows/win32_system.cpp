@@ -492,6 +492,11 @@ std::optional<std::wstring> currentUserSid()
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
         return std::nullopt;
     OwnedHandle owned(token);
+    return tokenUserSid(token);
+}
+
+std::optional<std::wstring> tokenUserSid(HANDLE token)
+{
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size); // asks for the size only
     if (size < sizeof(TOKEN_USER))

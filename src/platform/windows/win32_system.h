@@ -147,6 +147,9 @@ inline constexpr DWORD kTunnelClientCreationFlags = CREATE_NEW_PROCESS_GROUP;
 // The SID of the user this process runs as ("S-1-5-21-..."), from its token; nothing when the
 // token cannot be read.
 std::optional<std::wstring> currentUserSid();
+// The SID of a token's user, as text; nothing when the token (opened for TOKEN_QUERY) cannot
+// be read.
+std::optional<std::wstring> tokenUserSid(HANDLE token);
 
 // The Task Scheduler definition (XML) of a task that starts `program` with `arguments` when the
 // user `userSid` logs on, with that user's highest rights (an elevated program started any
