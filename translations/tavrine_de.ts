@@ -439,6 +439,10 @@ Exit-Codes eines Befehls:
         <source>The service did not answer in time.</source>
         <translation>Der Dienst hat nicht rechtzeitig geantwortet.</translation>
     </message>
+    <message>
+        <source>the caller is not logged on at this computer</source>
+        <translation>der Aufrufer ist nicht an diesem Computer angemeldet</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionState</name>

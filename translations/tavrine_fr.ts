@@ -439,6 +439,10 @@ Codes de sortie d’une commande&#xa0;:
         <source>The service did not answer in time.</source>
         <translation>Le service n’a pas répondu à temps.</translation>
     </message>
+    <message>
+        <source>the caller is not logged on at this computer</source>
+        <translation>l’appelant n’a pas ouvert de session sur cet ordinateur</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionState</name>

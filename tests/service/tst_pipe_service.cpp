@@ -9,6 +9,7 @@
 
 #include "service/pipe/pipe_endpoint.h"
 #include "service/protocol/pipe_protocol.h"
+#include "service/requests/local_logon_authority.h"
 #include "service/requests/service_requests.h"
 #include "services/connection/pipe_tunnel_control.h"
 #include "services/tunnel/connection_controller.h"
@@ -170,6 +171,34 @@ private Q_SLOTS:
         QCOMPARE(reachability.count(), 2);
         run(m_app->connect(QStringLiteral("sandbox-oslo")));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->state(), VPNState::connected, kSettleTimeoutMs);
+    }
+
+    // Where no polkit decides (Windows), the caller's logon does, whatever the action.
+    void aCallerIsJudgedByItsLogon_data()
+    {
+        QTest::addColumn<bool>("interactive");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("a user at this computer") << true << false << true;
+        QTest::newRow("an administrator or the system") << false << true << true;
+        QTest::newRow("a service account or a network logon") << false << false << false;
+    }
+
+    void aCallerIsJudgedByItsLogon()
+    {
+        QFETCH(bool, interactive);
+        QFETCH(bool, administrator);
+        QFETCH(bool, allowed);
+        ServiceCaller caller;
+        caller.name = QStringLiteral("S-1-5-21-1-2-3-1001, process 42");
+        caller.interactive = interactive;
+        caller.administrator = administrator;
+        LocalLogonAuthority authority;
+        for (const char *action : {service_protocol::kActionConnect, service_protocol::kActionLiftBlock}) {
+            const auto answer = QCoro::waitFor(authority.check(caller, QString::fromLatin1(action), false));
+            QCOMPARE(answer.authorized, allowed);
+            QCOMPARE(answer.reason.isEmpty(), allowed);
+        }
     }
 
     // What a client of another making may send: the endpoint answers a call it does not know,

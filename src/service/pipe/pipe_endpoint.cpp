@@ -1,11 +1,11 @@
 #include "service/pipe/pipe_endpoint.h"
 
 #include "platform/local_peer.h"
+#include "platform/service_pipe_server.h"
 #include "service/protocol/pipe_protocol.h"
 #include "services/core/detached_task.h"
 #include "services/logging/log_categories.h"
 
-#include <QLocalServer>
 #include <QLocalSocket>
 
 namespace tavrine {
@@ -46,9 +46,9 @@ std::optional<ServiceRequest> requestFor(const QString &call, const QJsonObject 
 PipeEndpoint::PipeEndpoint(ServiceRequests *requests, QObject *parent)
     : QObject(parent)
     , m_requests(requests)
-    , m_server(new QLocalServer(this))
+    , m_server(new platform::ServicePipeServer(this))
 {
-    QObject::connect(m_server, &QLocalServer::newConnection, this, &PipeEndpoint::accept);
+    QObject::connect(m_server, &platform::ServicePipeServer::newClient, this, &PipeEndpoint::accept);
     QObject::connect(m_requests, &ServiceRequests::propertiesChanged, this, [this](const QStringList &names) {
         sendToAll({{QStringLiteral("properties"), propertiesToJson(m_requests->properties(names))}});
     });
@@ -63,13 +63,7 @@ PipeEndpoint::~PipeEndpoint() = default;
 
 bool PipeEndpoint::listen(const QString &name)
 {
-    // Any user may connect: reading is open, and every call names its caller first.
-    m_server->setSocketOptions(QLocalServer::WorldAccessOption);
-    if (!m_server->listen(name) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalServer::removeServer(name);
-        m_server->listen(name);
-    }
-    if (!m_server->isListening()) {
+    if (!m_server->listen(name)) {
         qCCritical(lcService).noquote() << "cannot listen on" << name << ":" << m_server->errorString();
         return false;
     }
@@ -81,16 +75,15 @@ QString PipeEndpoint::fullServerName() const
     return m_server->fullServerName();
 }
 
-void PipeEndpoint::accept()
+void PipeEndpoint::accept(QLocalSocket *client)
 {
-    while (QLocalSocket *client = m_server->nextPendingConnection()) {
-        QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        QObject::connect(client, &QLocalSocket::readyRead, this, [this, client] { read(client); });
-        QJsonObject hello{{QStringLiteral("version"), double(service_protocol::kVersion)}};
-        if (m_requests)
-            hello.insert(QStringLiteral("properties"), propertiesToJson(m_requests->properties()));
-        send(client, hello);
-    }
+    client->setParent(this);
+    QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    QObject::connect(client, &QLocalSocket::readyRead, this, [this, client] { read(client); });
+    QJsonObject hello{{QStringLiteral("version"), double(service_protocol::kVersion)}};
+    if (m_requests)
+        hello.insert(QStringLiteral("properties"), propertiesToJson(m_requests->properties()));
+    send(client, hello);
 }
 
 void PipeEndpoint::read(QLocalSocket *client)
@@ -135,7 +128,7 @@ QCoro::Task<> PipeEndpoint::carryOut(QPointer<QLocalSocket> client, QJsonObject 
         send(client, answer(id, {ServiceAnswer::Outcome::failed, QStringLiteral("No such call: %1.").arg(name)}));
         co_return;
     }
-    const ServiceCaller caller{peer->name, peer->unixUser};
+    const ServiceCaller caller{peer->name, peer->unixUser, peer->interactive, peer->administrator};
     const QString location = call.value(QLatin1String("location")).toString();
     const ServiceAnswer outcome = co_await m_requests->carryOut(caller, *request, location);
     if (self && client)
@@ -150,7 +143,7 @@ void PipeEndpoint::send(QLocalSocket *client, const QJsonObject &message)
 
 void PipeEndpoint::sendToAll(const QJsonObject &message)
 {
-    for (auto *client : m_server->findChildren<QLocalSocket *>())
+    for (auto *client : findChildren<QLocalSocket *>(QString(), Qt::FindDirectChildrenOnly))
         send(client, message);
 }
 

@@ -14,10 +14,13 @@
 #include <QObject>
 #include <QPointer>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace tavrine {
+
+namespace platform {
+class ServicePipeServer;
+}
 
 class PipeEndpoint : public QObject
 {
@@ -27,20 +30,20 @@ public:
     explicit PipeEndpoint(ServiceRequests *requests, QObject *parent = nullptr);
     ~PipeEndpoint() override;
 
-    // Listens on `name` (a socket file's path, or a pipe's name); a socket file left behind
-    // by a service that died is replaced. False (with the reason logged) when it cannot.
+    // Listens on `name` (platform/service_pipe_server.h: a pipe's name, or a socket file's
+    // path). False (with the reason logged) when it cannot.
     bool listen(const QString &name);
     QString fullServerName() const;
 
 private:
-    void accept();
+    void accept(QLocalSocket *client);
     void read(QLocalSocket *client);
     void send(QLocalSocket *client, const QJsonObject &message);
     void sendToAll(const QJsonObject &message);
     [[nodiscard]] QCoro::Task<> carryOut(QPointer<QLocalSocket> client, QJsonObject call);
 
     QPointer<ServiceRequests> m_requests;
-    QLocalServer *m_server = nullptr;
+    platform::ServicePipeServer *m_server = nullptr;
 };
 
 } // namespace tavrine

@@ -17,6 +17,10 @@ struct ServiceCaller
     QString name;
     // The caller's user, where the system names one.
     std::optional<uint> unixUser;
+    // Where the system says so (Windows: from the caller's token): logged on at this machine,
+    // and an elevated administrator (or the system itself).
+    bool interactive = false;
+    bool administrator = false;
 };
 
 struct Authorization

@@ -82,6 +82,8 @@ constexpr std::array kListedMessages{
             QT_TRANSLATE_NOOP("ConnectionMessages", "the system's authority (polkit) did not answer: %1")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "the system asks for authentication first")},
     Message{"ConnectionMessages", QT_TRANSLATE_NOOP("ConnectionMessages", "the system did not allow it")},
+    Message{"ConnectionMessages",
+            QT_TRANSLATE_NOOP("ConnectionMessages", "the caller is not logged on at this computer")},
 
     // The kill switch and the firewall beneath it (kill_switch_firewall.cpp, platform/*/firewall*,
     // platform/windows/wfp/block_session.cpp).
