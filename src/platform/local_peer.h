@@ -23,4 +23,10 @@ struct LocalPeer
 // system cannot say.
 std::optional<LocalPeer> localPeer(qintptr descriptor);
 
+// Whether the server at the other end of a client's connected socket may be the system
+// service: on Windows it runs as LocalSystem; on Linux as root, or as this user (a test's).
+// Asked before the client writes anything, so that a program that took the service's name
+// while it was down learns nothing and, on Windows, can impersonate no one.
+bool isServiceServer(qintptr descriptor);
+
 } // namespace tavrine::platform

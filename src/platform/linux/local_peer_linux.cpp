@@ -1,6 +1,7 @@
 #include "platform/local_peer.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace tavrine::platform {
 
@@ -11,6 +12,15 @@ std::optional<LocalPeer> localPeer(qintptr descriptor)
     if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return std::nullopt;
     return LocalPeer{QStringLiteral("uid %1, pid %2").arg(credentials.uid).arg(credentials.pid), credentials.uid};
+}
+
+bool isServiceServer(qintptr descriptor)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == 0 || credentials.uid == ::geteuid();
 }
 
 } // namespace tavrine::platform

@@ -16,4 +16,9 @@ std::optional<LocalPeer> localPeer(qintptr descriptor)
     return peer;
 }
 
+bool isServiceServer(qintptr descriptor)
+{
+    return win32::pipeServerIsLocalSystem(reinterpret_cast<HANDLE>(descriptor));
+}
+
 } // namespace tavrine::platform

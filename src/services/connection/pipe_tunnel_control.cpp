@@ -1,5 +1,6 @@
 #include "services/connection/pipe_tunnel_control.h"
 
+#include "platform/local_peer.h"
 #include "service/protocol/pipe_protocol.h"
 #include "services/logging/log_categories.h"
 
@@ -57,6 +58,12 @@ PipeTunnelControl::PipeTunnelControl(QString serverName, QObject *parent)
     m_reconnect.setInterval(kReconnectInterval);
     m_reconnect.setSingleShot(true);
     QObject::connect(&m_reconnect, &QTimer::timeout, this, [this] { m_socket.connectToServer(m_serverName); });
+    QObject::connect(&m_socket, &QLocalSocket::connected, this, [this] {
+        if (!platform::isServiceServer(m_socket.socketDescriptor())) {
+            qCWarning(lcService).noquote() << m_serverName << "is served by a program that is not the service; not talking to it";
+            m_socket.abort();
+        }
+    });
     QObject::connect(&m_socket, &QLocalSocket::readyRead, this, &PipeTunnelControl::read);
     QObject::connect(&m_socket, &QLocalSocket::disconnected, this, &PipeTunnelControl::lost);
     QObject::connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] {
