@@ -216,9 +216,9 @@ click "$linux_window" "$kHaveAccountLink"
 settle
 logins_before=$(logins)
 fill_in_login 1
-# Keys typed through an X server without a window manager, on a machine busy with other
-# tests, have been seen not to arrive whole (the form was never sent, or sent with a wrong
-# account). Once, the fields are typed again; that is said, with the sandbox's answer.
+# This sign-in once failed on a CI machine busy with other tests, and left no trace of why; the
+# same steps pass alone. Keys typed through an X server without a window manager are the
+# likeliest loss: the fields are typed again once, which is said, with the sandbox's answers.
 wait_until "$kSignInSeconds" login_answered || true
 if ! signed_in_from_linux; then
     echo "note  no sign-in from the Linux build after the first typing; the sandbox answered:"
