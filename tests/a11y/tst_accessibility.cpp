@@ -338,6 +338,8 @@ void AccessibilityTest::everyControlIsNamed()
     QVERIFY(waitForNode([](const AccessibleNode &node) { return node.name() == QLatin1String("SWITCH LOCATION"); }, kConnectMs));
     problems += unnamedControls(QStringLiteral("location picker"));
     QTest::keyClick(m_screen->window(), Qt::Key_Escape);
+    // Until the sheet has slid away, its dimmed overlay takes the clicks meant for the tabs.
+    QTRY_VERIFY(!m_screen->object("locationPicker")->property("visible").toBool());
     QVERIFY(m_screen->click("navLocations"));
     problems += unnamedControls(QStringLiteral("locations"));
 
