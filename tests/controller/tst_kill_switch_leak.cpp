@@ -65,6 +65,9 @@ constexpr auto kLongGrace = 4s;
 // The tunnel's loss, a restart and its failure, a connect of the second app: each well within this.
 constexpr int kStateChangeMs = 15000;
 constexpr int kProcessEndMs = 5000;
+// A client that makes its device this long after it starts: taken over before it has one, well
+// within the looks a start makes for a late device.
+constexpr int kLateDeviceMs = 1500;
 const QString kTunnelNamePrefix = QStringLiteral("tvrnks");
 // The argument that makes this program the app that the test kills, and how it ends.
 constexpr const char *kAppRole = "--be-the-app";
@@ -482,19 +485,29 @@ private Q_SLOTS:
     // is up: the local network's resolver (here: the link's, as a home router's would be) would
     // otherwise be reached by its more specific route, outside the tunnel. The resolvers shown
     // are read back from the system; after the disconnect the resolver file is as it was.
+    // A client taken over before it made its device (the earlier run quit at once) is
+    // connecting until the device is there, not a client that routes itself.
     void namesGoIntoTheTunnelWithTheKillSwitchOff_data()
     {
         QTest::addColumn<bool>("takenOver");
-        QTest::addRow("connected") << false;
-        QTest::addRow("taken over after a quit while connecting") << true;
+        QTest::addColumn<int>("deviceDelayMs");
+        QTest::addRow("connected") << false << 0;
+        QTest::addRow("taken over after a quit while connecting") << true << 0;
+        QTest::addRow("taken over before its client made its device") << true << kLateDeviceMs;
     }
 
     void namesGoIntoTheTunnelWithTheKillSwitchOff()
     {
         QFETCH(bool, takenOver);
+        QFETCH(int, deviceDelayMs);
         QVERIFY(writeResolverFile(kLocalResolverFile));
         if (takenOver) {
-            QVERIFY(startTheApp({QString::fromLatin1(kQuitWhileConnecting), QString::fromLatin1(kKillSwitchOff)}));
+            if (deviceDelayMs > 0)
+                qputenv("USQUE_STANDIN_TUN_DELAY_MS", QByteArray::number(deviceDelayMs));
+            const bool started =
+                startTheApp({QString::fromLatin1(kQuitWhileConnecting), QString::fromLatin1(kKillSwitchOff)});
+            qunsetenv("USQUE_STANDIN_TUN_DELAY_MS");
+            QVERIFY(started);
             m_app->waitForFinished(kProcessEndMs);
         }
         tavrine::KillSwitchFirewall firewall;
@@ -503,6 +516,8 @@ private Q_SLOTS:
         if (takenOver) {
             fixture.quit();
             QVERIFY(fixture.start());
+            QTRY_VERIFY2_WITH_TIMEOUT(fixture.vpn->state() == VPNState::connected,
+                                      qPrintable(fixture.vpn->errorMessageText()), kStateChangeMs);
         } else {
             tavrine::test::waitFor(fixture.vpn->connect());
         }

@@ -8,6 +8,7 @@
 #include "tun_device.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -62,6 +63,8 @@ int runTunnelCommand(const QString& configPath, const StandinSwitches& switches)
     if (switches.dieAfterS)
         failLater(std::chrono::seconds(*switches.dieAfterS), switches);
 
+    if (switches.tunAllowed && switches.tunDelayMs > 0)
+        QThread::msleep(ulong(switches.tunDelayMs));
     TunDevice tun;
     const QString tunError = switches.tunAllowed
         ? tun.open(switches.tunNameTemplate, switches.tunAddress, switches.tunPeer, switches.tunAddress6, !switches.tunDown)

@@ -213,6 +213,7 @@ LoadedSwitches loadStandinSwitches()
     source.optionalNumber(u"CHATTER_MS"_s, kMaxInt, s.chatterMs);
     source.flag(u"TUN"_s, s.tunAllowed);
     source.flag(u"REQUIRE_TUN"_s, s.tunRequired);
+    source.number(u"TUN_DELAY_MS"_s, 0, kMaxInt, s.tunDelayMs);
     source.text(u"TUN_NAME"_s, s.tunNameTemplate);
     source.ipv4Address(u"TUN_ADDRESS"_s, s.tunAddress);
     source.ipv4Address(u"TUN_PEER"_s, s.tunPeer);

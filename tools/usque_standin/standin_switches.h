@@ -34,6 +34,7 @@ struct StandinSwitches
     std::optional<int> chatterMs;    // CHATTER_MS: a line on stderr this often while running
     bool tunAllowed = true;          // TUN
     bool tunRequired = false;        // REQUIRE_TUN
+    int tunDelayMs = 0;              // TUN_DELAY_MS: the TUN is made this long after "run" starts
     QString tunNameTemplate = QStringLiteral("tvrn%d"); // TUN_NAME
     QString tunAddress;              // TUN_ADDRESS
     QString tunPeer;                 // TUN_PEER

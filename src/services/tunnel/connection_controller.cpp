@@ -218,7 +218,12 @@ bool ConnectionController::ownTunnelHeld() const
 QCoro::Task<> ConnectionController::sequence()
 {
     QPointer self(this);
-    if (const auto earlier = std::exchange(m_earlierBlock, EarlierBlock::none); earlier != EarlierBlock::none) {
+    if (auto earlier = std::exchange(m_earlierBlock, EarlierBlock::none); earlier != EarlierBlock::none) {
+        if (earlier == EarlierBlock::withStartingTunnel) {
+            earlier = co_await takeOverStartingTunnel();
+            if (!self)
+                co_return;
+        }
         co_await settleEarlierBlock(earlier);
         if (!self)
             co_return;
@@ -402,18 +407,33 @@ bool ConnectionController::adoptRunningTunnel()
                                   {notes.value(kNoteBaselineSent).toString().toLongLong(),
                                    notes.value(kNoteBaselineReceived).toString().toLongLong()});
     m_clientActive = true;
+    if (notes.isEmpty() && !m_statistics.counter().tunnelInterface()) {
+        // The earlier run quit while connecting, perhaps before its client had made its
+        // device: taken for a client that routes itself, its traffic and names would go
+        // outside the tunnel. It is connecting until the device is found.
+        m_goal = Goal::up;
+        m_earlierBlock = EarlierBlock::withStartingTunnel;
+        enter(VPNState::connecting);
+        ++m_requests;
+        startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking over a tunnel on its way up"));
+        return true;
+    }
+    m_earlierBlock = takeOverTunnel(notes);
+    ++m_requests;
+    startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking over the block"));
+    return true;
+}
+
+ConnectionController::EarlierBlock ConnectionController::takeOverTunnel(const QJsonObject &notes)
+{
     if (const auto failure = routeIntoTunnel(true)) {
         // Its traffic would not (all) go through it: our client is stopped and the user told,
         // and a block the earlier run left holds until a deliberate disconnect.
         qCWarning(lcTunnel).noquote() << "the tunnel of an earlier run could not be routed:" << *failure;
         m_goal = Goal::down;
         setError(failure);
-        m_earlierBlock = EarlierBlock::keep;
-        ++m_requests;
-        startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking down a tunnel that could not be routed"));
-        return true;
+        return EarlierBlock::keep;
     }
-    m_earlierBlock = EarlierBlock::withTunnel;
     m_goal = Goal::up;
     m_runningTunnel = m_wantedTunnel;
     enter(VPNState::connected);
@@ -424,9 +444,20 @@ bool ConnectionController::adoptRunningTunnel()
         keepTunnelNotes();
     }
     qCInfo(lcTunnel) << "carrying on with the tunnel client of an earlier run";
-    ++m_requests;
-    startDetached(reachGoal(), lcTunnel, QStringLiteral("Taking over the block"));
-    return true;
+    return EarlierBlock::withTunnel;
+}
+
+QCoro::Task<ConnectionController::EarlierBlock> ConnectionController::takeOverStartingTunnel()
+{
+    QPointer self(this);
+    auto &counter = m_statistics.counter();
+    for (int look = 0; look < m_timing.lateInterfaceLooks && !counter.tunnelInterface(); ++look) {
+        co_await QCoro::sleepFor(m_timing.lateInterfaceInterval);
+        if (!self)
+            co_return EarlierBlock::none;
+        counter.lookAgain();
+    }
+    co_return takeOverTunnel(QJsonObject()); // an unfinished start left no notes
 }
 
 // ---- the client ----

@@ -26,6 +26,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -110,7 +111,9 @@ public:
 
     // Takes over a tunnel client of ours that outlived an earlier run: identified, routed and
     // checked again, it is connected, with its monitor and figures running; a block or DNS that
-    // the earlier run left is settled. Call once, before anything else. True when there was one.
+    // the earlier run left is settled. A client the earlier run left while it was starting is
+    // connecting until its device is there (looked for as a fresh start does). Call once,
+    // before anything else. True when there was one.
     bool adoptRunningTunnel();
 
     // Stops every timer and the monitor; a running tunnel client stays up.
@@ -136,6 +139,9 @@ private:
     enum class EarlierBlock {
         none,
         withTunnel,    // its tunnel was taken over: the block and DNS are asserted for it
+        // its client was taken over before it had made its device (the earlier run quit while
+        // connecting): the device is looked for as a fresh start does, then as withTunnel
+        withStartingTunnel,
         withoutTunnel, // nothing runs: a block it left is kept for a tunnel coming back, else lifted
         keep,          // its tunnel could not be taken over: a block it left holds
     };
@@ -173,6 +179,13 @@ private:
     [[nodiscard]] QCoro::Task<> settleBlock();
     // A block an earlier run left: kept for a tunnel that is coming back, else lifted and said.
     [[nodiscard]] QCoro::Task<> settleEarlierBlock(EarlierBlock earlier);
+    // The client of an earlier run, taken over: routed and checked, then connected; or, when
+    // its traffic would not all go through it, taken down with the user told. What is left of
+    // the earlier run's block to settle.
+    EarlierBlock takeOverTunnel(const QJsonObject &notes);
+    // The same for a client taken over while it was starting, once its device is there (or
+    // the looks a fresh start makes for it are used up).
+    [[nodiscard]] QCoro::Task<EarlierBlock> takeOverStartingTunnel();
     // Names go to the tunnel's resolver while it is up, whatever the kill switch says: a
     // resolver on the local network would otherwise be reached outside the tunnel.
     [[nodiscard]] QCoro::Task<> pointDnsIntoTunnel();
