@@ -1,10 +1,11 @@
 # Install layout and packages.
 #
-#   Windows: bin/tavrine.exe with everything it loads beside it by an explicit list (the Qt
-#            runtime, QML modules, the MinGW-w64 runtime, QtKeychain: WindowsRuntime.cmake),
+#   Windows: bin/tavrine.exe and the system service bin/tavrine-service.exe, with everything
+#            they load beside them by an explicit list (the Qt runtime, QML modules, the
+#            MinGW-w64 runtime, QtKeychain: WindowsRuntime.cmake),
 #            bin/usque.exe, where the tunnel-client driver looks first (the folder of the
 #            running program), and bin/wintun.dll, which usque.exe loads from its own folder;
-#            licenses/ with the licence of everything shipped. tavrine.exe is signed when a
+#            licenses/ with the licence of everything shipped. Both programs are signed when a
 #            certificate is given (WindowsSigning.cmake). The `windows_package` target makes
 #            Tavrine-Windows.zip and the installer from that tree (WindowsInstaller.cmake);
 #            `cpack` makes the same zip.
@@ -21,6 +22,10 @@
 install(TARGETS tavrine
     RUNTIME DESTINATION bin COMPONENT Tavrine
     BUNDLE DESTINATION . COMPONENT Tavrine)
+if(WIN32)
+    # Beside the app, so that both load the same Qt from the same protected folder.
+    install(TARGETS tavrine-service RUNTIME DESTINATION bin COMPONENT Tavrine)
+endif()
 if(NOT WIN32 AND NOT APPLE)
     # The Linux package ships no libraries of its own, so the program needs no $ORIGIN-relative
     # RPATH (qt_standard_project_setup's default), which the build's binary has no room for.

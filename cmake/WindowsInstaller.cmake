@@ -38,4 +38,4 @@ add_custom_target(windows_package
     COMMAND "${_makensis}" -V2 -WX ${_nsis_defines} "${PROJECT_SOURCE_DIR}/packaging/windows/tavrine.nsi"
     COMMENT "Making Tavrine-Windows.zip and the installer"
     VERBATIM)
-add_dependencies(windows_package tavrine)
+add_dependencies(windows_package tavrine tavrine-service)

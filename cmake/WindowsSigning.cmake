@@ -1,6 +1,6 @@
-# Authenticode signatures (SHA-256) on what we build for Windows: tavrine.exe as it is
-# installed, and the installer and its uninstaller as makensis writes them
-# (cmake/WindowsInstaller.cmake). osslsigncode signs, through tools/windows-sign.sh, with the
+# Authenticode signatures (SHA-256) on what we build for Windows: tavrine.exe and
+# tavrine-service.exe as they are installed, and the installer and its uninstaller as makensis
+# writes them (cmake/WindowsInstaller.cmake). osslsigncode signs, through tools/windows-sign.sh, with the
 # certificate these settings name; without one nothing is signed.
 set(TAVRINE_SIGNING_CERTIFICATE "" CACHE FILEPATH
     "PKCS#12 file (.p12/.pfx) with the code-signing certificate and its key (empty: nothing is signed)")
@@ -34,14 +34,16 @@ if(TAVRINE_SIGNING_CERTIFICATE)
          "exec '${PROJECT_SOURCE_DIR}/tools/windows-sign.sh' ${_arguments} \"$1\"\n")
     file(CHMOD "${TAVRINE_SIGN_COMMAND}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     install(CODE "
-        set(_program \"\${CMAKE_INSTALL_PREFIX}/bin/tavrine.exe\")
-        if(DEFINED ENV{DESTDIR})
-            set(_program \"\$ENV{DESTDIR}\${_program}\")
-        endif()
-        execute_process(COMMAND \"${TAVRINE_SIGN_COMMAND}\" \"\${_program}\" RESULT_VARIABLE _result)
-        if(NOT _result EQUAL 0)
-            message(FATAL_ERROR \"Signing \${_program} failed\")
-        endif()
+        foreach(_name tavrine.exe tavrine-service.exe)
+            set(_program \"\${CMAKE_INSTALL_PREFIX}/bin/\${_name}\")
+            if(DEFINED ENV{DESTDIR})
+                set(_program \"\$ENV{DESTDIR}\${_program}\")
+            endif()
+            execute_process(COMMAND \"${TAVRINE_SIGN_COMMAND}\" \"\${_program}\" RESULT_VARIABLE _result)
+            if(NOT _result EQUAL 0)
+                message(FATAL_ERROR \"Signing \${_program} failed\")
+            endif()
+        endforeach()
     " COMPONENT Tavrine)
 else()
     message(STATUS "TAVRINE_SIGNING_CERTIFICATE not set: the Windows programs will not be signed")

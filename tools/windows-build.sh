@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds tavrine.exe for Windows x64 from this tree with mingw-w64 against the cached Windows
+# Builds tavrine.exe and tavrine-service.exe for Windows x64 from this tree with mingw-w64 against the cached Windows
 # toolchain (tools/windows-toolchain/build.sh), and makes the packages: the zip and the NSIS
 # installer (cmake/WindowsInstaller.cmake), signed when TAVRINE_SIGNING_CERTIFICATE is given.
 # Without the toolchain it says so in one line and exits with 77 (a skipped test to ctest).

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows packages from a fresh Debian 12 machine: installs what is missing, builds the
 # Windows toolchain once (Qt, QCoro and QtKeychain cross-built from ../shared/third_party;
-# cached outside the tree, see tools/windows-toolchain/build.sh), then tavrine.exe and its
-# packages in build-windows/:
-#   Tavrine-Windows.zip                 the program with everything it loads
+# cached outside the tree, see tools/windows-toolchain/build.sh), then tavrine.exe,
+# tavrine-service.exe and their packages in build-windows/:
+#   Tavrine-Windows.zip                 the programs with everything they load
 #   Tavrine-VPN-<version>-win64.exe     the installer
 # Arguments are CMake settings: the deployment values, the pinned client and Wintun
 # (TAVRINE_USQUE_*, TAVRINE_WINTUN_*), the signing certificate (TAVRINE_SIGNING_*); see README.

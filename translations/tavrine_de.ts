@@ -253,10 +253,6 @@ Exit-Codes eines Befehls:
         <translation>status, connect [LOCATION-ID], disconnect oder locations.</translation>
     </message>
     <message>
-        <source>Tavrine VPN is not running. Start it first; commands talk to the running app.</source>
-        <translation>Tavrine VPN läuft nicht. Starten Sie es zuerst; Befehle wenden sich an die laufende App.</translation>
-    </message>
-    <message>
         <source>unknown command &quot;%1&quot;</source>
         <translation>unbekannter Befehl „%1“</translation>
     </message>
@@ -284,13 +280,13 @@ Exit-Codes eines Befehls:
         <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
         <translation>Der Dienst von Tavrine VPN läuft nicht. Starten Sie ihn mit „sudo systemctl start tavrine“.</translation>
     </message>
+    <message>
+        <source>The Tavrine VPN service is not running. Start the “Tavrine VPN” service in Services.</source>
+        <translation>Der Dienst von Tavrine VPN läuft nicht. Starten Sie den Dienst „Tavrine VPN“ unter „Dienste“.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectTab</name>
-    <message>
-        <source>Tavrine is not running as administrator, and Windows only lets an administrator create the VPN adapter. Close Tavrine and start it again with “Run as administrator”.</source>
-        <translation>Tavrine läuft nicht als Administrator, und nur ein Administrator darf unter Windows den VPN-Adapter anlegen. Schließen Sie Tavrine und starten Sie es mit „Als Administrator ausführen“ neu.</translation>
-    </message>
     <message>
         <source>This computer&apos;s credential store did not save your sign-in, so it lasts only until Tavrine closes.</source>
         <translation>Der Anmeldedatenspeicher dieses Computers hat Ihre Anmeldung nicht gesichert; sie gilt daher nur, bis Tavrine beendet wird.</translation>
@@ -803,20 +799,8 @@ Exit-Codes eines Befehls:
 <context>
     <name>Maintenance</name>
     <message>
-        <source>Lift any block of Tavrine VPN in the firewall and put DNS back (the uninstaller runs this).</source>
-        <translation>Jede Sperre von Tavrine VPN in der Firewall aufheben und das DNS zurücksetzen (das Deinstallationsprogramm ruft dies auf).</translation>
-    </message>
-    <message>
         <source>Remove every user&apos;s Launch at Login entry (the uninstaller runs this).</source>
         <translation>Den Eintrag „Beim Anmelden starten“ aller Benutzer entfernen (das Deinstallationsprogramm ruft dies auf).</translation>
-    </message>
-    <message>
-        <source>No block of Tavrine VPN is left in the firewall.</source>
-        <translation>In der Firewall ist keine Sperre von Tavrine VPN mehr vorhanden.</translation>
-    </message>
-    <message>
-        <source>The block could not be lifted: %1</source>
-        <translation>Die Sperre konnte nicht aufgehoben werden: %1</translation>
     </message>
     <message>
         <source>No Launch at Login entry of Tavrine VPN is left.</source>

@@ -253,10 +253,6 @@ Codes de sortie d’une commande&#xa0;:
         <translation>status, connect [LOCATION-ID], disconnect ou locations.</translation>
     </message>
     <message>
-        <source>Tavrine VPN is not running. Start it first; commands talk to the running app.</source>
-        <translation>Tavrine VPN n’est pas lancé. Démarrez-le d’abord&#xa0;; les commandes s’adressent à l’app en cours d’exécution.</translation>
-    </message>
-    <message>
         <source>unknown command &quot;%1&quot;</source>
         <translation>commande inconnue «&#xa0;%1&#xa0;»</translation>
     </message>
@@ -284,13 +280,13 @@ Codes de sortie d’une commande&#xa0;:
         <source>The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.</source>
         <translation>Le service Tavrine VPN n’est pas lancé. Démarrez-le avec «&#xa0;sudo systemctl start tavrine&#xa0;».</translation>
     </message>
+    <message>
+        <source>The Tavrine VPN service is not running. Start the “Tavrine VPN” service in Services.</source>
+        <translation>Le service Tavrine VPN n’est pas lancé. Démarrez le service «&#xa0;Tavrine VPN&#xa0;» dans Services.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectTab</name>
-    <message>
-        <source>Tavrine is not running as administrator, and Windows only lets an administrator create the VPN adapter. Close Tavrine and start it again with “Run as administrator”.</source>
-        <translation>Tavrine ne s’exécute pas en tant qu’administrateur, et Windows ne permet qu’à un administrateur de créer l’adaptateur VPN. Fermez Tavrine et relancez-le avec «&#xa0;Exécuter en tant qu’administrateur&#xa0;».</translation>
-    </message>
     <message>
         <source>This computer&apos;s credential store did not save your sign-in, so it lasts only until Tavrine closes.</source>
         <translation>Le trousseau de cet ordinateur n’a pas enregistré votre identification&#xa0;: elle ne dure que jusqu’à la fermeture de Tavrine.</translation>
@@ -803,20 +799,8 @@ Codes de sortie d’une commande&#xa0;:
 <context>
     <name>Maintenance</name>
     <message>
-        <source>Lift any block of Tavrine VPN in the firewall and put DNS back (the uninstaller runs this).</source>
-        <translation>Lever tout blocage de Tavrine VPN dans le pare-feu et rétablir le DNS (le programme de désinstallation l’exécute).</translation>
-    </message>
-    <message>
         <source>Remove every user&apos;s Launch at Login entry (the uninstaller runs this).</source>
         <translation>Supprimer l’entrée «&#xa0;Lancer à l’ouverture de session&#xa0;» de chaque utilisateur (le programme de désinstallation l’exécute).</translation>
-    </message>
-    <message>
-        <source>No block of Tavrine VPN is left in the firewall.</source>
-        <translation>Il ne reste aucun blocage de Tavrine VPN dans le pare-feu.</translation>
-    </message>
-    <message>
-        <source>The block could not be lifted: %1</source>
-        <translation>Le blocage n’a pas pu être levé&#xa0;: %1</translation>
     </message>
     <message>
         <source>No Launch at Login entry of Tavrine VPN is left.</source>

@@ -2,14 +2,12 @@
 
 #include "models/vpn_models.h"
 #include "platform/instance_socket.h"
+#include "services/connection/system_service_connection.h"
 #include "services/connection/vpn_service.h"
 #include "services/core/settings.h"
 #include "services/desktop/instance_commands.h"
 #include "services/desktop/instance_protocol.h"
 #include "services/language/service_messages.h"
-#ifndef Q_OS_WIN
-#include "services/connection/service_tunnel_control.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tavrine::command_line {
 
@@ -187,29 +186,25 @@ bool handOverToRunningInstance()
     return reply && reply->value(QStringLiteral("ok")).toBool();
 }
 
-#ifndef Q_OS_WIN
 // Without a window, the command is carried out here, against the system service itself: the
 // same commands as the window's, with the locations as last fetched and the account as stored.
 std::optional<QJsonObject> askService(const QJsonObject &request)
 {
-    const auto systemBus = QDBusConnection::systemBus();
-    if (!systemBus.isConnected())
-        return std::nullopt;
-    ServiceTunnelControl tunnel(systemBus);
+    const std::unique_ptr<TunnelControl> tunnel(connectToSystemService(nullptr));
     QEventLoop loop;
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&tunnel, &TunnelControl::reachableChanged, &loop, &QEventLoop::quit);
+    QObject::connect(tunnel.get(), &TunnelControl::reachableChanged, &loop, &QEventLoop::quit);
     giveUp.start(kConnectTimeout);
-    if (!tunnel.reachable())
+    if (!tunnel->reachable())
         loop.exec();
     giveUp.stop();
-    QObject::disconnect(&tunnel, nullptr, &loop, nullptr);
-    if (!tunnel.reachable())
+    QObject::disconnect(tunnel.get(), nullptr, &loop, nullptr);
+    if (!tunnel->reachable())
         return std::nullopt;
     Settings settings;
-    VPNService vpn(&tunnel, &settings);
+    VPNService vpn(tunnel.get(), &settings);
     vpn.useStoredAccountOnly();
     InstanceCommands commands(&vpn);
     std::optional<QJsonObject> reply;
@@ -221,13 +216,12 @@ std::optional<QJsonObject> askService(const QJsonObject &request)
         loop.exec();
     return reply;
 }
-#endif
 
 Outcome notRunning(bool json)
 {
 #ifdef Q_OS_WIN
     const auto text = QCoreApplication::translate(
-        "CommandLine", "Tavrine VPN is not running. Start it first; commands talk to the running app.");
+        "CommandLine", "The Tavrine VPN service is not running. Start the “Tavrine VPN” service in Services.");
 #else
     const auto text = QCoreApplication::translate(
         "CommandLine", "The Tavrine VPN service is not running. Start it with “sudo systemctl start tavrine”.");
@@ -283,10 +277,8 @@ int run(QCommandLineParser &parser, const QStringList &arguments)
     if (command == kConnect && positional.size() == 2)
         request.insert(QStringLiteral("location"), positional.at(1));
     auto reply = askRunningInstance(request, kReplyTimeout);
-#ifndef Q_OS_WIN
     if (!reply)
         reply = askService(request);
-#endif
     if (!reply)
         return finish(notRunning(json));
     return finish(describeReply(command, *reply, json));

@@ -9,8 +9,9 @@
 #include "main/tavrine_app.h"
 #include "platform/platform.h"
 #include "services/api/tls_trust.h"
-#ifdef TAVRINE_TUNNEL_IN_PROCESS
-#include "services/connection/local_tunnel_control.h"
+#ifdef TAVRINE_SERVICE_OVER_PIPE
+#include "service/protocol/pipe_protocol.h"
+#include "services/connection/pipe_tunnel_control.h"
 #endif
 #include "services/core/settings.h"
 #include "services/language/language_service.h"
@@ -124,11 +125,11 @@ int main(int argc, char *argv[])
     // window that starts hidden, until kLongestTlsHoldMs have passed).
     tavrine::TlsTrust::holdBuilds();
     tavrine::TavrineAppOptions options;
-#ifdef TAVRINE_TUNNEL_IN_PROCESS
-    // A test's build of the Linux app that holds the tunnel itself, as the Windows app does, so
-    // that the two can be set side by side (tests/windows).
-    options.tunnelControl = [](tavrine::Settings *settings, QObject *parent) -> tavrine::TunnelControl * {
-        return tavrine::LocalTunnelControl::createOwning(settings, {}, {}, parent);
+#ifdef TAVRINE_SERVICE_OVER_PIPE
+    // A test's build of the Linux app that asks the system service over the local socket, as
+    // the Windows app does, so that the two can be set side by side (tests/windows).
+    options.tunnelControl = [](tavrine::Settings *, QObject *parent) -> tavrine::TunnelControl * {
+        return new tavrine::PipeTunnelControl(QString::fromLatin1(tavrine::pipe_protocol::kServerName), parent);
     };
 #endif
     tavrine::TavrineApp root(nullptr, std::move(options));

@@ -1,13 +1,8 @@
 #include "main/maintenance.h"
 
-#ifdef Q_OS_WIN
-#include "platform/firewall.h"
-#endif
 #include "platform/launch_at_login.h"
-#include "services/language/service_messages.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTask>
 
 #include <cstdio>
 
@@ -15,10 +10,6 @@ namespace tavrine::maintenance {
 
 namespace {
 
-#ifdef Q_OS_WIN
-// On Linux the system service owns the block and lifts it itself (tavrine-service --lift-block).
-const QString kLiftBlock = QStringLiteral("lift-block");
-#endif
 const QString kRemoveLaunchAtLogin = QStringLiteral("remove-launch-at-login");
 
 // What is printed is in the user's language (translation context "Maintenance"), like the rest
@@ -34,11 +25,6 @@ void print(FILE *stream, const QString &line)
 
 void describe(QCommandLineParser &parser)
 {
-#ifdef Q_OS_WIN
-    parser.addOption(QCommandLineOption(
-        kLiftBlock, QCoreApplication::translate("Maintenance", "Lift any block of Tavrine VPN in the firewall and put "
-                                                               "DNS back (the uninstaller runs this).")));
-#endif
     parser.addOption(QCommandLineOption(
         kRemoveLaunchAtLogin, QCoreApplication::translate("Maintenance", "Remove every user's Launch at Login entry "
                                                                          "(the uninstaller runs this).")));
@@ -46,37 +32,12 @@ void describe(QCommandLineParser &parser)
 
 bool isAsked(const QStringList &arguments)
 {
-    for (const auto &argument : arguments) {
-#ifdef Q_OS_WIN
-        const auto options = {kLiftBlock, kRemoveLaunchAtLogin};
-#else
-        const auto options = {kRemoveLaunchAtLogin};
-#endif
-        for (const auto &option : options) {
-            if (argument == QLatin1String("--") + option)
-                return true;
-        }
-    }
-    return false;
+    return arguments.contains(QLatin1String("--") + kRemoveLaunchAtLogin);
 }
 
 int run(const QCommandLineParser &parser)
 {
     bool done = true;
-#ifdef Q_OS_WIN
-    if (parser.isSet(kLiftBlock)) {
-        // Waited for here: no window and nothing else runs meanwhile.
-        const auto failure = QCoro::waitFor(platform::liftEveryBlock());
-        if (failure.isEmpty()) {
-            print(stdout,
-                  QCoreApplication::translate("Maintenance", "No block of Tavrine VPN is left in the firewall."));
-        } else {
-            print(stderr, QCoreApplication::translate("Maintenance", "The block could not be lifted: %1")
-                              .arg(localizedServiceMessage(failure)));
-            done = false;
-        }
-    }
-#endif
     if (parser.isSet(kRemoveLaunchAtLogin)) {
         if (platform::removeLaunchAtLoginEverywhere()) {
             print(stdout,

@@ -2,11 +2,9 @@
 
 // What the uninstaller asks of the program before it removes it, answered on the console
 // without a window:
-//   --lift-block               (Windows, where the app holds the block) lifts every block of
-//                              ours in the firewall (and puts DNS back), so that removing the
-//                              app never leaves the machine offline
 //   --remove-launch-at-login   removes every user's Launch at Login entry
-// Both may be given at once; the exit code is 0 when everything asked for was done, 1 otherwise.
+// The exit code is 0 when it was done, 1 otherwise. (The system service lifts any block it left
+// itself: tavrine-service --lift-block.)
 
 #include <QCommandLineParser>
 #include <QStringList>

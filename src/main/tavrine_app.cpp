@@ -3,11 +3,7 @@
 #include "main/qml_services.h"
 #include "services/account/account_service.h"
 #include "services/api/api_service.h"
-#ifdef Q_OS_WIN
-#include "services/connection/local_tunnel_control.h"
-#else
-#include "services/connection/service_tunnel_control.h"
-#endif
+#include "services/connection/system_service_connection.h"
 #include "services/connection/vpn_service.h"
 #include "services/core/settings.h"
 #include "services/language/language_service.h"
@@ -45,11 +41,7 @@ TavrineApp::TavrineApp(QObject *parent, TavrineAppOptions options)
     if (options.tunnelControl)
         m_tunnelControl = options.tunnelControl(m_settings, this);
     else
-#ifdef Q_OS_WIN
-        m_tunnelControl = LocalTunnelControl::createOwning(m_settings, {}, {}, this);
-#else
-        m_tunnelControl = new ServiceTunnelControl(QDBusConnection::systemBus(), this);
-#endif
+        m_tunnelControl = connectToSystemService(this);
     m_vpnService = new VPNService(m_tunnelControl, m_settings, this, options.vpn);
 
     // The controller follows the account service: once now, then on every change.

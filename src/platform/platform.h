@@ -93,11 +93,6 @@ Qt::CaseSensitivity filePathCaseSensitivity();
 // since it holds the tunnel identity's private key. Returns false when it cannot exist.
 bool makePrivateFolder(const QString &path);
 
-// Whether this program holds the rights the tunnel client needs to create its network adapter
-// (Windows: an elevated token, which the application's manifest asks for). Linux: true; there
-// the firewall helper answers for rights.
-bool runsWithNetworkAdminRights();
-
 // Bytes through one network interface since the system brought it up.
 struct InterfaceCounters
 {

@@ -1,6 +1,5 @@
 #include "screens/connect_tab_model.h"
 
-#include "platform/platform.h"
 #include "screens/connection_presentation.h"
 #include "services/language/service_messages.h"
 
@@ -10,28 +9,14 @@ namespace tavrine {
 
 ConnectTabModel::ConnectTabModel(QObject *parent)
     : QObject(parent)
-    , m_hasNetworkAdminRights(platform::runsWithNetworkAdminRights())
 {
-}
-
-void ConnectTabModel::setHasNetworkAdminRights(bool has)
-{
-    if (has == m_hasNetworkAdminRights)
-        return;
-    m_hasNetworkAdminRights = has;
-    Q_EMIT changed();
 }
 
 QString ConnectTabModel::systemNotice() const
 {
-    // Said before any Connect: without the service, or without these rights, nothing can connect.
+    // Said before any Connect: without the service nothing can connect.
     if (m_vpn && !m_vpn->controllerReachable())
         return localizedServiceMessage(m_vpn->unreachableReason());
-    if (!m_hasNetworkAdminRights)
-        return QCoreApplication::translate("ConnectTab",
-                                           "Tavrine is not running as administrator, and Windows only lets an "
-                                           "administrator create the VPN adapter. Close Tavrine and start it again "
-                                           "with \u201cRun as administrator\u201d.");
     if (m_account && m_account->signInKeptForThisRunOnly())
         return QCoreApplication::translate("ConnectTab", "This computer's credential store did not save your sign-in, "
                                                          "so it lasts only until Tavrine closes.");

@@ -54,7 +54,6 @@ class ConnectTabModel : public QObject
     Q_PROPERTY(QString blockedText READ blockedText NOTIFY changed)
     Q_PROPERTY(QString liftBlockLabel READ liftBlockLabel NOTIFY changed)
     // Whether this program may create the tunnel's network adapter; read from the system once.
-    Q_PROPERTY(bool hasNetworkAdminRights READ hasNetworkAdminRights WRITE setHasNetworkAdminRights NOTIFY changed)
     // A sentence under the button about what the system does not allow; empty when all is well.
     Q_PROPERTY(QString systemNotice READ systemNotice NOTIFY changed)
 
@@ -84,8 +83,6 @@ public:
     bool trafficBlocked() const;
     static QString blockedText();
     static QString liftBlockLabel();
-    bool hasNetworkAdminRights() const { return m_hasNetworkAdminRights; }
-    void setHasNetworkAdminRights(bool has);
     QString systemNotice() const;
 
     // The connect button: disconnects while connected; otherwise connects, or, without an
@@ -108,7 +105,6 @@ private:
     QPointer<VPNService> m_vpn;
     QPointer<AccountService> m_account;
     QPointer<LanguageService> m_language;
-    bool m_hasNetworkAdminRights;
 };
 
 } // namespace tavrine

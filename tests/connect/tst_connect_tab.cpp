@@ -87,7 +87,6 @@ private Q_SLOTS:
     void blockedLineFollowsBlockAndState();
     void blockedTabConnectsAgainOrLiftsTheBlock_data();
     void blockedTabConnectsAgainOrLiftsTheBlock();
-    void missingAdministratorRightsAreSaidBeforeConnect();
 
 private:
     bool startWith(ScreenOptions options);
@@ -639,32 +638,6 @@ void ConnectTabTest::blockedTabConnectsAgainOrLiftsTheBlock()
         QCOMPARE(m_screen->clientRuns(), runs); // nothing was started
     }
     QVERIFY(!card->isVisible());
-}
-
-// Where the system withholds the rights the tunnel client needs (Windows without elevation), the
-// tab says so under the button before anything is pressed; the button still works.
-void ConnectTabTest::missingAdministratorRightsAreSaidBeforeConnect()
-{
-    QVERIFY(startWith({Backend::Unreachable, true, {}}));
-    auto *model = m_screen->object("connectTabModel");
-    auto *notice = m_screen->item("systemNotice");
-    QVERIFY(model && notice);
-    QVERIFY(model->property("hasNetworkAdminRights").toBool()); // what Linux answers
-    QVERIFY(!notice->isVisible());
-
-    model->setProperty("hasNetworkAdminRights", false);
-    QTRY_VERIFY(notice->isVisible());
-    QVERIFY(text(notice).startsWith(QStringLiteral("Tavrine is not running as administrator")));
-    QVERIFY(text(notice).contains(QStringLiteral("Run as administrator")));
-    const QImage image = m_screen->grab();
-    saveScreenshot(image, QStringLiteral("connect_without_administrator_rights"));
-    const QRect button = sceneRect(m_screen->item("connectButton"));
-    QVERIFY(sceneRect(notice).top() >= button.bottom()); // under the button, not over it
-    QCOMPARE(text(m_screen->item("connectButton")), QStringLiteral("Connect"));
-    QVERIFY(m_screen->item("connectButton")->isEnabled());
-
-    model->setProperty("hasNetworkAdminRights", true);
-    QTRY_VERIFY(!notice->isVisible());
 }
 
 TAVRINE_TEST_MAIN(ConnectTabTest, QGuiApplication)

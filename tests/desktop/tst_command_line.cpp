@@ -144,11 +144,11 @@ void CommandLineTest::noInstanceMeansAClearMessageAndNoWindow()
     const auto plain = run({QStringLiteral("status")}, kQuickCommandMs, empty.path());
     QCOMPARE(plain.exitCode, 5);
     QCOMPARE(plain.out, QString());
-#ifdef Q_OS_WIN
-    QCOMPARE(plain.err, QStringLiteral("tavrine: Tavrine VPN is not running. Start it first; commands talk to the "
-                                       "running app.\n"));
-#else
     // Without a window the command asks the system service, which this test does not run.
+#ifdef Q_OS_WIN
+    QCOMPARE(plain.err, QStringLiteral("tavrine: The Tavrine VPN service is not running. Start the “Tavrine VPN” "
+                                       "service in Services.\n"));
+#else
     QCOMPARE(plain.err, QStringLiteral("tavrine: The Tavrine VPN service is not running. Start it with "
                                        "“sudo systemctl start tavrine”.\n"));
 #endif

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows packages as CI makes them: tavrine.exe built from this tree by
-# tools/windows-build.sh against the cached Windows toolchain, trusting the sandbox CA of the
+# The Windows packages as CI makes them: tavrine.exe and tavrine-service.exe built from this
+# tree by tools/windows-build.sh against the cached Windows toolchain, trusting the sandbox CA of the
 # Linux build (the same build setting), signed with a throw-away code-signing certificate made
 # here; then every signature verified against that certificate. Without the toolchain,
 # tools/windows-build.sh says so in one line and this exits with 77 (skipped).
@@ -39,7 +39,7 @@ failed=0
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$build_dir/Tavrine-Windows.zip")
-for program in "$build_dir"/Tavrine-VPN-*-win64.exe "$unpacked/Tavrine-Windows/bin/tavrine.exe"; do
+for program in "$build_dir"/Tavrine-VPN-*-win64.exe "$unpacked"/Tavrine-Windows/bin/tavrine{,-service}.exe; do
     if osslsigncode verify -CAfile "$signing/certificate.pem" -in "$program" >"$unpacked/verify.log" 2>&1 &&
         grep -q "^Message digest algorithm *: SHA256" "$unpacked/verify.log"; then
         echo "ok    $(basename "$program") carries a valid Authenticode signature (SHA-256)"

@@ -91,7 +91,7 @@ set(BUILD_DIR "${_build}")
 set(WORK_DIR "${WORK_DIR}/package")
 set(PACKAGE Tavrine-Windows)
 set(ARCHIVE_SUFFIX .zip)
-set(EXPECTED bin/tavrine.exe bin/usque.exe bin/wintun.dll licenses/wintun-LICENSE.txt ${_runtime_files})
+set(EXPECTED bin/tavrine.exe bin/tavrine-service.exe bin/usque.exe bin/wintun.dll licenses/wintun-LICENSE.txt ${_runtime_files})
 include("${CMAKE_CURRENT_LIST_DIR}/check_package.cmake")
 
 # The usque.exe in the package is the one supplied, not anything the build made.
@@ -125,7 +125,7 @@ foreach(_tool WINDRES MINGW_CXX)
 endforeach()
 include("${SOURCE_DIR}/cmake/WindowsResources.cmake")
 set(_resources "${_package_dir}/resources")
-tavrine_windows_resource_script("${_resources}" "${VERSION}" "${BUILD_NUMBER}")
+tavrine_windows_resource_script("${_resources}" "${VERSION}" "${BUILD_NUMBER}" PROGRAM tavrine DESCRIPTION "Tavrine VPN")
 file(WRITE "${_resources}/main.cpp" "int main() { return 0; }\n")
 foreach(_step
         "${WINDRES};-i;${TAVRINE_WINDOWS_RC};-o;${_resources}/tavrine-res.o"
@@ -138,7 +138,7 @@ endforeach()
 file(STRINGS "${_resources}/probe.exe" _manifests REGEX "<assembly ")
 list(LENGTH _manifests _manifest_count)
 file(STRINGS "${_resources}/probe.exe" _levels REGEX "requestedExecutionLevel")
-if(NOT _manifest_count EQUAL 1 OR NOT _levels MATCHES "level=\"requireAdministrator\"")
+if(NOT _manifest_count EQUAL 1 OR NOT _levels MATCHES "level=\"asInvoker\"")
     message(FATAL_ERROR "The linked program carries ${_manifest_count} manifests; execution level: ${_levels}")
 endif()
 file(STRINGS "${_resources}/probe.exe" _supported REGEX "supportedOS")
@@ -149,5 +149,5 @@ file(STRINGS "${_resources}/probe.exe" _version_texts ENCODING UTF-16LE REGEX "^
 if(NOT "Tavrine VPN" IN_LIST _version_texts OR NOT "${VERSION}.${BUILD_NUMBER}" IN_LIST _version_texts)
     message(FATAL_ERROR "The version resource lacks the product name or ${VERSION}.${BUILD_NUMBER}: ${_version_texts}")
 endif()
-message(STATUS "tavrine.rc: one manifest asking for administrator rights on Windows 10 and 11; "
+message(STATUS "tavrine.rc: one manifest asking for no elevation on Windows 10 and 11; "
                "version ${VERSION}.${BUILD_NUMBER}")

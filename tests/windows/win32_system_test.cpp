@@ -508,7 +508,7 @@ void logonTaskXmlCases()
         check(xml.texts(L"Command") == Texts{c.program}, what + "the program, read back as given");
         check(xml.texts(L"Arguments") == Texts{L"--minimized"}, what + "--minimized");
         check(xml.texts(L"UserId") == Texts{sid, sid}, what + "the user's SID in trigger and principal");
-        check(xml.texts(L"RunLevel") == Texts{L"HighestAvailable"}, what + "highest rights");
+        check(xml.texts(L"RunLevel") == Texts{L"LeastPrivilege"}, what + "never elevated");
         check(xml.texts(L"LogonType") == Texts{L"InteractiveToken"}, what + "the user's own token");
         check(xml.texts(L"DisallowStartIfOnBatteries") == Texts{L"false"}
                   && xml.texts(L"StopIfGoingOnBatteries") == Texts{L"false"}

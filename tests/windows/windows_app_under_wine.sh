@@ -5,7 +5,7 @@
 # rendering must match the Linux one (same size, no text or glyph missing); a PIN creates an
 # account on the sandbox backend on loopback over HTTPS (the sandbox CA comes in through the
 # same build setting as on Linux), registered as a Windows device; the connect that follows
-# fails with the app's own notice, as the tunnel client is not there, and the app keeps
+# fails with the app's own notice, as no system service is there, and the app keeps
 # running; the Linux build signs in to the same account. The home screen and both Settings
 # tabs are compared too, for a person to look at. Every screen is saved as PNG in the
 # screenshot folder.
@@ -86,8 +86,8 @@ mkdir -p "$program_files"
 windows_app="$program_files/Tavrine VPN/bin/tavrine.exe"
 check "the zip's tree is in Program Files" test -f "$windows_app"
 
-# The Linux build alone in a folder, so that neither finds a tunnel client: both connects end
-# alike. Its settings and data are the test's own, and it has no session bus: no Secret Service
+# The Linux build alone in a folder; like the Windows one it asks the system service over a
+# local socket, and neither finds one: both connects end alike. Its settings and data are the test's own, and it has no session bus: no Secret Service
 # asks for a keyring password over the windows (unset, the bus would be started on the display).
 mkdir -p "$session_dir/linux/bin" "$session_dir/linux/home" "$session_dir/linux/run"
 chmod 700 "$session_dir/linux/run"
@@ -163,7 +163,7 @@ settle
 shot "$windows_window" wine-sign-in
 
 # --- the same on Linux ------------------------------------------------------------------------
-# The Linux app built to hold its tunnel itself, as the Windows one does.
+# The Linux app built to ask the service over a local socket, as the Windows one does.
 "${linux_environment[@]}" "$session_dir/linux/bin/tavrine" >"$session_dir/linux-app.log" 2>&1 &
 linux_pid=$!
 fetched_before_linux=$(catalogue_fetches)
@@ -191,7 +191,7 @@ check "a PIN on the Windows build creates an account on the sandbox, as a Window
     wait_until "$kSignInSeconds" signed_in_from_windows
 account=$(grep -o '"id": "[0-9]*"' "$state" | head -n1 | grep -o '[0-9]\{8,\}' || true)
 echo "      account $account"
-# The connect that follows cannot find the tunnel client: the app says so in a notice (saved
+# The connect that follows cannot reach the system service: the app says so in a notice (saved
 # for a person to read) and runs on.
 settle
 shot "$windows_window" wine-connect-failed

@@ -188,11 +188,6 @@ bool makePrivateFolder(const QString &path)
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool runsWithNetworkAdminRights()
-{
-    return true;
-}
-
 QList<NetworkInterface> networkInterfaces()
 {
     QList<NetworkInterface> interfaces;

@@ -64,12 +64,6 @@ bool makePrivateFolder(const QString &path)
     return QDir().mkpath(path);
 }
 
-bool runsWithNetworkAdminRights()
-{
-    // A token that cannot be read counts as not elevated: the user is told, and can still try.
-    return win32::processIsElevated().value_or(false);
-}
-
 QList<NetworkInterface> networkInterfaces()
 {
     QList<NetworkInterface> interfaces;

@@ -513,8 +513,7 @@ std::optional<std::wstring> tokenUserSid(HANDLE token)
     return sid;
 }
 
-// Priority 4 is a normal process priority: without it a task runs at priority 7, below normal,
-// and so would the tunnel client that the app starts.
+// Priority 4 is a normal process priority: without it a task runs at priority 7, below normal.
 std::wstring logonTaskXml(std::wstring_view userSid, std::wstring_view program, std::wstring_view arguments)
 {
     std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
@@ -533,7 +532,7 @@ std::wstring logonTaskXml(std::wstring_view userSid, std::wstring_view program, 
     appendEscapedXml(xml, userSid);
     xml += L"</UserId>\n"
            L"      <LogonType>InteractiveToken</LogonType>\n"
-           L"      <RunLevel>HighestAvailable</RunLevel>\n"
+           L"      <RunLevel>LeastPrivilege</RunLevel>\n"
            L"    </Principal>\n"
            L"  </Principals>\n"
            L"  <Settings>\n"

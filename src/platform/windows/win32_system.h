@@ -152,8 +152,8 @@ std::optional<std::wstring> currentUserSid();
 std::optional<std::wstring> tokenUserSid(HANDLE token);
 
 // The Task Scheduler definition (XML) of a task that starts `program` with `arguments` when the
-// user `userSid` logs on, with that user's highest rights (an elevated program started any
-// other way at login is silently refused by UAC). It may start and keep running on battery,
+// user `userSid` logs on, with that user's ordinary rights (never elevated: the app needs no
+// more, the system service holds the tunnel). It may start and keep running on battery,
 // has no time limit, runs at normal priority, and a second start while it runs is ignored.
 // Every text is escaped.
 std::wstring logonTaskXml(std::wstring_view userSid, std::wstring_view program, std::wstring_view arguments);

@@ -10,17 +10,12 @@
 // A quit (SIGTERM, SIGINT) leaves a running tunnel and its block as they are: the next start
 // takes them over again, so a restart of the service changes nothing on the network.
 
-#include "build_settings.h"
 #include "service/identity_takeover.h"
-#include "service/protocol/service_protocol.h"
 #include "service/polkit_authority.h"
+#include "service/protocol/service_protocol.h"
+#include "service/service_core.h"
 #include "service/service_object.h"
-#include "services/core/detached_task.h"
-#include "services/core/settings.h"
 #include "services/logging/log_categories.h"
-#include "services/tunnel/connection_controller.h"
-#include "services/tunnel/kill_switch_firewall.h"
-#include "services/tunnel/usque_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -67,16 +62,6 @@ QByteArray stateFolderArgument(int argc, char *argv[])
     return kDefaultStateFolder;
 }
 
-[[nodiscard]] QCoro::Task<int> liftEverything(tavrine::ConnectionController *controller)
-{
-    // Adopted at start when one runs; a disconnect stops it, lifts the block and puts DNS back.
-    co_await controller->disconnect();
-    const bool done = !controller->blocking() && controller->state() == tavrine::VPNState::disconnected;
-    std::fprintf(stderr, "tavrine-service: %s\n",
-                 done ? "no tunnel or block of ours is left" : qPrintable(controller->errorMessage().value_or(QString())));
-    co_return done ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,37 +73,22 @@ int main(int argc, char *argv[])
         return 1;
     }
     QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavrine"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrine"));
-    QCoreApplication::setApplicationVersion(
-        QStringLiteral("%1 (%2)").arg(tavrine::build::kVersionName).arg(tavrine::build::kBuildNumber));
+    tavrine::ServiceCore::nameApplication();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tavrine VPN system service"));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    tavrine::ServiceCore::describeCommonOptions(parser);
     const QCommandLineOption stateDir(QStringLiteral("state-dir"),
                                       QStringLiteral("Where the service keeps its state (default %1).")
                                           .arg(QLatin1String(kDefaultStateFolder)),
                                       QStringLiteral("folder"));
-    const QCommandLineOption liftBlock(QStringLiteral("lift-block"),
-                                       QStringLiteral("Stop the tunnel, lift the kill switch's block, put DNS back, exit."));
     parser.addOption(stateDir);
-    parser.addOption(liftBlock);
     parser.process(application);
 
     if (::geteuid() != 0)
         qCWarning(tavrine::lcService) << "not running as root: the tunnel, its routes and the block will fail";
 
-    tavrine::UsqueService client;
-    tavrine::KillSwitchFirewall firewall;
-    tavrine::Settings settings; // in the state folder, like everything the service keeps
-    tavrine::ConnectionController controller(&client, &settings, &firewall);
-    controller.adoptRunningTunnel(); // a tunnel and block of an earlier run are ours again
-
-    if (parser.isSet(liftBlock)) {
-        // Waited for in a loop of its own: with nothing to lift it is done before any loop turns.
-        return QCoro::waitFor(liftEverything(&controller));
-    }
+    tavrine::ServiceCore core; // its state in the state folder
+    if (parser.isSet(tavrine::ServiceCore::liftBlockOption()))
+        return core.liftEverything();
 
     tavrine::registerServiceProtocolTypes();
     tavrine::PolkitAuthority::registerTypes();
@@ -128,8 +98,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     tavrine::PolkitAuthority authority(bus);
-    tavrine::ServiceRequests requests(&controller, &authority);
-    requests.setBeforeConnect([&client](const tavrine::ServiceCaller &caller) {
+    tavrine::ServiceRequests requests(&core.controller(), &authority);
+    requests.setBeforeConnect([&client = core.client()](const tavrine::ServiceCaller &caller) {
         // A desktop user's identity from before the service; root has none of its own to bring.
         if (caller.unixUser && *caller.unixUser != 0 && !client.hasIdentity())
             tavrine::takeOverIdentity(*caller.unixUser, client.configPath());
@@ -146,6 +116,6 @@ int main(int argc, char *argv[])
     QObject::connect(&quitNotifier, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
     qCInfo(tavrine::lcService) << "serving on the system bus as" << tavrine::service_protocol::kBusName;
     const int code = QCoreApplication::exec();
-    controller.dispose(); // the tunnel stays up, for the next start
+    core.dispose();
     return code;
 }
