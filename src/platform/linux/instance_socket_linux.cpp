@@ -1,11 +1,11 @@
 #include "platform/instance_socket.h"
+#include "platform/local_peer.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -54,11 +54,8 @@ bool prepareInstanceServerFolder()
 
 bool isPeerOfCurrentUser(qintptr descriptor, bool /*peerIsServer*/)
 {
-    struct ucred credentials = {};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::geteuid();
+    const auto peer = localPeer(descriptor);
+    return peer && *peer->unixUser == ::geteuid();
 }
 
 } // namespace tavrine::platform

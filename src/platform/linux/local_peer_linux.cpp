@@ -16,11 +16,8 @@ std::optional<LocalPeer> localPeer(qintptr descriptor)
 
 bool isServiceServer(qintptr descriptor)
 {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == 0 || credentials.uid == ::geteuid();
+    const auto peer = localPeer(descriptor);
+    return peer && (*peer->unixUser == 0 || *peer->unixUser == ::geteuid());
 }
 
 } // namespace tavrine::platform
