@@ -26,6 +26,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(TavrinePlugin)
 
@@ -63,45 +64,45 @@ int answerInformation(QCommandLineParser &parser)
     return 0;
 }
 
+// Answers on the console, without a window system, in the user's language: `answer` gets the
+// parser with every option described.
+int answerOnConsole(int &argc, char *argv[], const std::function<int(QCommandLineParser &)> &answer)
+{
+    tavrine::platform::useParentConsole();
+    QCoreApplication application(argc, argv);
+    tavrine::application_options::nameApplication();
+    tavrine::Settings settings;
+    const tavrine::LanguageService language(&settings);
+    QCommandLineParser parser;
+    tavrine::application_options::describe(parser);
+    return answer(parser);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCommandLineParser parser;
-    if (asksOnlyForInformation(argc, argv)) {
-        tavrine::platform::useParentConsole();
-        QCoreApplication application(argc, argv);
-        tavrine::application_options::nameApplication();
-        tavrine::Settings settings;
-        const tavrine::LanguageService language(&settings);
-        tavrine::application_options::describe(parser);
-        return answerInformation(parser);
-    }
+    if (asksOnlyForInformation(argc, argv))
+        return answerOnConsole(argc, argv, answerInformation);
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (tavrine::maintenance::isAsked(arguments)) {
-        // The uninstaller's requests: answered on the console, no window system.
-        tavrine::platform::useParentConsole();
-        QCoreApplication application(argc, argv);
-        tavrine::application_options::nameApplication();
-        tavrine::Settings settings;
-        const tavrine::LanguageService language(&settings);
-        tavrine::application_options::describe(parser);
-        parser.process(application);
-        return tavrine::maintenance::run(parser);
+        // The uninstaller's requests.
+        return answerOnConsole(argc, argv, [](QCommandLineParser &parser) {
+            parser.process(*QCoreApplication::instance());
+            return tavrine::maintenance::run(parser);
+        });
     }
     if (tavrine::command_line::isCommand(arguments)) {
-        // A command for the running instance: answered on the console, no window system.
-        tavrine::platform::useParentConsole();
-        QCoreApplication application(argc, argv);
-        tavrine::application_options::nameApplication();
-        tavrine::Settings settings;
-        const tavrine::LanguageService language(&settings);
-        tavrine::application_options::describe(parser);
-        return tavrine::command_line::run(parser, QCoreApplication::arguments());
+        // A command for the running instance.
+        return answerOnConsole(argc, argv, [](QCommandLineParser &parser) {
+            return tavrine::command_line::run(parser, QCoreApplication::arguments());
+        });
     }
+
+    QCommandLineParser parser;
 
     // The tray icon and its menu are widgets.
     QApplication application(argc, argv);
