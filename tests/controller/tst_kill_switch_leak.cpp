@@ -443,7 +443,12 @@ private Q_SLOTS:
             tavrine::test::settings()->setKillSwitch(false);
         QCOMPARE(fixture.start(), clientSurvives);
         if (clientSurvives) {
-            QCOMPARE(fixture.vpn->state(), VPNState::connected);
+            // A client whose app quit while it was starting may not have its device yet: the
+            // take-over is connecting until it has.
+            if (quitWhileConnecting)
+                QTRY_COMPARE(fixture.vpn->state(), VPNState::connected);
+            else
+                QCOMPARE(fixture.vpn->state(), VPNState::connected);
             QTRY_VERIFY(firewall.blocking() && firewall.blockedTunnel().has_value());
             expectOutsideProbes(false);
             expectClientReachesPeer();
