@@ -30,7 +30,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -67,6 +66,20 @@ bool reportOutcome(DWORD error, const char *what)
     }
     std::fprintf(stderr, "tavrine-service: not done: %s (0x%08lx)\n", what, static_cast<unsigned long>(error));
     return false;
+}
+
+// This program's path as Windows started it, for the manager to start it the same way.
+std::wstring programPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 // Serves on the pipe until the application quits; `reportRunning` once it serves.
@@ -130,7 +143,7 @@ int main(int argc, char *argv[])
         const win32::ServiceRegistration registration{
             .displayName = L"Tavrine VPN",
             .description = L"Connects this computer to Tavrine VPN and keeps its kill switch for the Tavrine VPN app.",
-            .program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdWString(),
+            .program = programPath(),
             .arguments = QString::fromLatin1(kRunAsService).toStdWString(),
         };
         return reportOutcome(win32::installService(registration), "the service is registered and started") ? 0 : 1;

@@ -104,8 +104,10 @@ echo "$lift" | sed 's/^/      /'
 # (Wine's manager starts automatic services again with the next program of the prefix: the
 # stop is read from what the program said, not from the manager afterwards.)
 check "the service stops when asked" grep -qx "tavrine-service: the service is stopped" <<<"$lift"
+# What it says depends on where Wine's missing filtering engine is met first; that it says it
+# in its own words, and ends as a failure rather than a crash, does not.
 check "--lift-block without a Windows firewall: its own words and exit code 1, no crash" \
-    test "$lift_status" = 1 -a -n "$(echo "$lift" | grep '^tavrine-service: .*could not')"
+    test "$lift_status" = 1 -a -n "$(echo "$lift" | grep '^tavrine-service: ' | grep -v 'the service is stopped')"
 
 run_setup "$installer" || true
 check "installing again upgrades in place" test -f "$program" -a "$(uninstall_entry DisplayName)" = "Tavrine VPN"
