@@ -26,10 +26,12 @@
 #include "service/protocol/pipe_protocol.h"
 #include "service/requests/local_logon_authority.h"
 #include "service/service_core.h"
+#include "services/logging/app_log.h"
 #include "services/logging/log_categories.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -82,9 +84,11 @@ std::wstring programPath()
     }
 }
 
-// Serves on the pipe until the application quits; `reportRunning` once it serves.
+// Serves on the pipe until the application quits; `reportRunning` once it serves. Its messages
+// go to a log file of its own in its profile's data folder (a service has no console).
 int serve(const std::function<void()> &reportRunning)
 {
+    tavrine::app_log::install(QDir(tavrine::app_log::folder()).filePath(QStringLiteral("tavrine-service.log")));
     tavrine::ServiceCore core;
     tavrine::LocalLogonAuthority authority;
     tavrine::ServiceRequests requests(&core.controller(), &authority);

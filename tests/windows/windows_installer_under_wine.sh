@@ -82,6 +82,14 @@ check "the service is registered with its program quoted" \
     test "$(service_entry ImagePath)" = '"C:\Program Files\Tavrine VPN\bin\tavrine-service.exe" --run-as-service'
 check "to start with Windows, as LocalSystem" test "$(service_entry Start)" = 0x2 -a "$(service_entry ObjectName)" = LocalSystem
 check "Wine's service manager runs it: it serves" wait_until "$kServiceSeconds" service_running
+# Its log, in the data folder of the account it runs as (under Wine, the prefix's one user).
+service_log=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Tavrine/logs/tavrine-service.log' | head -n 1)
+if grep -q 'serving on .*pipe.app\.tavrine\.Service' "${service_log:-/dev/null}"; then
+    ok "its log says where it serves"
+else
+    fail "its log says where it serves"
+    tail -n 20 "${service_log:-/dev/null}" | sed 's/^/      service log: /'
+fi
 
 # The usage line names the program as it was started, which differs by system: left out.
 program_named_as_started='s/^Usage: .* \[options\]/Usage: tavrine [options]/'
