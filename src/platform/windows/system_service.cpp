@@ -38,12 +38,22 @@ DWORD lastErrorOr(DWORD fallback)
     return error == ERROR_SUCCESS ? fallback : error;
 }
 
-DWORD waitUntilStopped(SC_HANDLE service, DWORD timeoutMs)
+// The process that runs the service now; 0 when none does.
+DWORD serviceProcessId(SC_HANDLE service)
+{
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE *>(&status), sizeof status, &needed))
+        return 0;
+    return status.dwProcessId;
+}
+
+// `processId`: the service's process as it was before the stop was asked for, if known.
+DWORD waitUntilStopped(SC_HANDLE service, DWORD timeoutMs, DWORD processId)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
-    DWORD processId = 0;
     for (;;) {
         if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE *>(&status), sizeof status,
                                   &needed))
@@ -171,6 +181,9 @@ DWORD stopService(const std::wstring &name, DWORD timeoutMs)
     const auto service = openService(services.get(), name, SERVICE_STOP | SERVICE_QUERY_STATUS);
     if (!service)
         return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? ERROR_SUCCESS : lastErrorOr(ERROR_GEN_FAILURE);
+    // Read before the stop: a quick one is reported stopped while its program is still ending,
+    // and only then are its files free.
+    const DWORD processId = serviceProcessId(service.get());
     SERVICE_STATUS status{};
     if (!ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
         const DWORD error = GetLastError();
@@ -187,7 +200,7 @@ DWORD stopService(const std::wstring &name, DWORD timeoutMs)
                 return lastErrorOr(ERROR_GEN_FAILURE);
         }
     }
-    return waitUntilStopped(service.get(), timeoutMs);
+    return waitUntilStopped(service.get(), timeoutMs, processId);
 }
 
 DWORD removeService(const std::wstring &name, DWORD timeoutMs)
